@@ -1,0 +1,92 @@
+#include "fmenu.h"
+
+#include "layout.h"
+
+#include "clicklog/itemclick.h"
+#include "menu/buildmenu.h"
+#include "zembra/zembra.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// The component's settings as the window stores them.
+zembra::SavedSettings zembra1Settings()
+{
+    zembra::SavedSettings settings;
+    settings.extentX = 1508;
+    settings.extentY = 661;
+    settings.font = zembra::FontDescription{QStringLiteral("MS Sans Serif"), 8.25, 400, 178,
+                                            false, false, false};
+    return settings;
+}
+
+} // namespace
+
+FMenu::FMenu(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FMenu"));
+    setWindowTitle(QStringLiteral("Form1"));
+
+    auto *clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(clientArea);
+
+    Zembra1 = new zembra::Zembra(clientArea, zembra1Settings());
+    Zembra1->setObjectName(QStringLiteral("Zembra1"));
+    Zembra1->setGeometry(app::layout::zembra1);
+
+    Text1 = new QLineEdit(QStringLiteral("Text1"), clientArea);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(app::layout::text1);
+    // Qt caps a line edit at 32767 characters and silently drops the rest; the click log
+    // grows at the front, so the cap would eat the oldest lines.
+    Text1->setMaxLength(std::numeric_limits<int>::max());
+    Text1->setCursorPosition(0);
+    Text1->setFocus();
+
+    connect(Zembra1, &zembra::Zembra::ItemClick, this, &FMenu::Zembra1_ItemClick);
+    resize(app::layout::clientArea);
+}
+
+FMenu::~FMenu() = default;
+
+void FMenu::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void FMenu::showAtDesignedSize()
+{
+    int barHeight = 0;
+    if (QWidget *bar = menuWidget()) {
+        barHeight = bar->heightForWidth(app::layout::clientArea.width());
+        if (barHeight < 0)
+            barHeight = bar->sizeHint().height();
+    }
+    resize(app::layout::clientArea.width(), app::layout::clientArea.height() + barHeight);
+    showNormal();
+}
+
+void FMenu::Form_Load()
+{
+    menu::BuildMenu(*Zembra1);
+}
+
+void FMenu::Zembra1_ItemClick(qint32 ItemIndex)
+{
+    // Exceptions must not cross Qt's event dispatch: report the failed choice and go on.
+    try {
+        clicklog::ItemClick([this] { return Zembra1->MenuItems(); }, *Text1, ItemIndex);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "zembra-demo: menu item %d: %s\n", int(ItemIndex), error.what());
+        std::fflush(stderr);
+    }
+}

@@ -1,0 +1,31 @@
+// The demo's one window: the menu component Zembra1 and the text box Text1.
+#pragma once
+
+#include <QMainWindow>
+
+class QLineEdit;
+namespace zembra { class Zembra; }
+
+class FMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the window hidden, with its children in order: Zembra1, then Text1.
+    explicit FMenu(QWidget *parent = nullptr);
+    ~FMenu() override;
+
+    // Raises the load event, once per window; later calls do nothing. Errors from the
+    // load handler propagate to the caller, with the window still hidden.
+    void load();
+
+    // Shows the window in its normal state with its designed client area below the bar.
+    void showAtDesignedSize();
+
+    zembra::Zembra *Zembra1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+
+private:
+    void Form_Load();
+    void Zembra1_ItemClick(qint32 ItemIndex);
+
+    bool m_loaded = false;
+};

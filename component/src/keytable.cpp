@@ -1,0 +1,70 @@
+#include "zembra/keytable.h"
+
+#include <array>
+
+namespace zembra {
+namespace {
+
+// Runs of consecutive virtual-key codes that map to consecutive Qt keys.
+struct KeyRun {
+    int firstCode;
+    int lastCode;
+    Qt::Key firstKey;
+};
+
+constexpr auto kKeyRuns = std::to_array<KeyRun>({
+    {0x08, 0x08, Qt::Key_Backspace},
+    {0x09, 0x09, Qt::Key_Tab},
+    {0x0D, 0x0D, Qt::Key_Return},
+    {0x1B, 0x1B, Qt::Key_Escape},
+    {0x20, 0x20, Qt::Key_Space},
+    {0x21, 0x21, Qt::Key_PageUp},
+    {0x22, 0x22, Qt::Key_PageDown},
+    {0x23, 0x23, Qt::Key_End},
+    {0x24, 0x24, Qt::Key_Home},
+    {0x25, 0x25, Qt::Key_Left},
+    {0x26, 0x26, Qt::Key_Up},
+    {0x27, 0x27, Qt::Key_Right},
+    {0x28, 0x28, Qt::Key_Down},
+    {0x2D, 0x2D, Qt::Key_Insert},
+    {0x2E, 0x2E, Qt::Key_Delete},
+    {0x30, 0x39, Qt::Key_0},
+    {0x41, 0x5A, Qt::Key_A},
+    {0x70, 0x87, Qt::Key_F1},
+});
+
+} // namespace
+
+std::optional<Qt::Key> qtKeyForVirtualKey(int keyCode)
+{
+    for (const KeyRun &run : kKeyRuns) {
+        if (keyCode >= run.firstCode && keyCode <= run.lastCode)
+            return Qt::Key(run.firstKey + (keyCode - run.firstCode));
+    }
+    return std::nullopt;
+}
+
+std::optional<Qt::KeyboardModifiers> qtModifiersForMask(int shift)
+{
+    if (shift < 0 || shift > 7)
+        return std::nullopt;
+    Qt::KeyboardModifiers modifiers;
+    if (shift & 1)
+        modifiers |= Qt::ShiftModifier;
+    if (shift & 2)
+        modifiers |= Qt::ControlModifier;
+    if (shift & 4)
+        modifiers |= Qt::AltModifier;
+    return modifiers;
+}
+
+std::optional<QKeyCombination> shortcutFor(int shift, int keyCode)
+{
+    const auto key = qtKeyForVirtualKey(keyCode);
+    const auto modifiers = qtModifiersForMask(shift);
+    if (!key || !modifiers)
+        return std::nullopt;
+    return QKeyCombination(*modifiers, *key);
+}
+
+} // namespace zembra

@@ -1,0 +1,89 @@
+#include "menu/buildmenu.h"
+
+#include "menu/menurows.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
+
+namespace menu {
+
+QString applicationDirectory()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+MenuIconError::MenuIconError(const QString &path, const QString &reason)
+    : std::runtime_error(QStringLiteral("cannot load the menu icon \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), reason)
+                             .toStdString()),
+      m_path(path), m_reason(reason)
+{
+}
+
+namespace {
+
+// More images than any real icon holds; a forged header may claim far more.
+constexpr int kMaxImagesPerIcon = 64;
+
+QString reasonFor(const QImageReader &reader, const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || reader.error() == QImageReader::FileNotFoundError)
+        return QStringLiteral("file not found");
+    if (info.isDir())
+        return QStringLiteral("it is a folder, not a file");
+    if (!info.isReadable())
+        return QStringLiteral("permission denied");
+    if (info.size() == 0)
+        return QStringLiteral("the file is empty");
+    return QStringLiteral("not an image this program can read");
+}
+
+} // namespace
+
+zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &programDirectory)
+{
+    // Qt's "/" is the separator on every platform; the directory is used as given.
+    const QString path = programDirectory() + QStringLiteral("/Images/") + name +
+                         QStringLiteral(".ico");
+
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    auto icon = std::make_shared<QIcon>();
+    // Read until the reader runs out: canRead() turns false early for .ico files, and the
+    // image count in the header is not to be trusted.
+    for (int i = 0; i < kMaxImagesPerIcon; ++i) {
+        QImage image = reader.read();
+        if (image.isNull())
+            break;
+        icon->addPixmap(QPixmap::fromImage(std::move(image)));
+    }
+    // A QIcon of a bad file is not null, so success is judged by the images read.
+    if (icon->availableSizes().isEmpty())
+        throw MenuIconError(path, reasonFor(reader, path));
+    return icon;
+}
+
+void BuildMenu(zembra::Zembra &Zembra1, const ProgramDirectory &programDirectory)
+{
+    zembra::MenuItemsRef menuItems = Zembra1.MenuItems();
+    for (const MenuRow &row : menuRows()) {
+        zembra::Picture picture;
+        if (row.icon)
+            picture = LoadMenuIcon(QString::fromUtf8(row.icon), programDirectory);
+        const zembra::Variant parent =
+            row.parent ? zembra::Variant(QString::fromUtf8(row.parent)) : zembra::Variant(0);
+        menuItems->Add(parent, QString::fromUtf8(row.key), row.style,
+                       QString::fromUtf8(row.caption), picture, row.shift, row.keyCode,
+                       row.checked, row.enabled, row.visible);
+    }
+    menuItems.reset();
+
+    Zembra1.Font().setName(QStringLiteral("Ms Sans Serif"));
+    Zembra1.Font().setSize(9);
+}
+
+} // namespace menu
