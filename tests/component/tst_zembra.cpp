@@ -1,0 +1,514 @@
+#include "zembra/keytable.h"
+#include "zembra/zembra.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace zembra;
+
+Q_DECLARE_METATYPE(zembra::Variant)
+Q_DECLARE_METATYPE(zembra::Status)
+
+namespace {
+
+SavedSettings designedSettings()
+{
+    return {1508, 661, {QStringLiteral("MS Sans Serif"), 8.25, 400, 178, false, false, false}};
+}
+
+// A main window with the component and a text box, the way a program hosts it.
+struct Host {
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+    QWidget *client = new QWidget;
+    Zembra *zembra = nullptr;
+    QLineEdit *edit = nullptr;
+
+    Host()
+    {
+        window->setCentralWidget(client);
+        zembra = new Zembra(client, designedSettings());
+        edit = new QLineEdit(QStringLiteral("text"), client);
+        edit->setGeometry(72, 96, 161, 57);
+        window->resize(424, 240);
+    }
+
+    MenuItemsRef items() const { return zembra->MenuItems(); }
+
+    void add(const Variant &parent, const QString &key, int style, const QString &caption,
+             int shift = 0, int keyCode = 0, int checked = 0, bool enabled = true,
+             bool visible = true)
+    {
+        items()->Add(parent, key, style, caption, nullptr, shift, keyCode, checked, enabled,
+                     visible);
+    }
+
+    void showActive()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QAction *title(int position) const { return zembra->menuBarWidget()->actions().at(position); }
+};
+
+// The action whose text is `caption` inside `menu`.
+QAction *entry(QMenu *menu, const QString &caption)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_Zembra : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+
+    void addRejects_data();
+    void addRejects();
+    void addBuildsTheMenuTree();
+    void keyTable_data();
+    void keyTable();
+    void lookups_data();
+    void lookups();
+    void referenceOutlivingTheComponentFails();
+    void fontNotifications();
+    void fontRejectsBadValues();
+    void chosenByKeyboard();
+    void shortcutsBeatTheTextBox_data();
+    void shortcutsBeatTheTextBox();
+    void mouseNeverChoosesSeparatorsHeadsOrDisabledItems();
+    void checkItemToggles();
+    void handlerMayDestroyTheComponent();
+    void barSpansTheWindow();
+    void needsAMainWindow();
+};
+
+void tst_Zembra::addRejects_data()
+{
+    QTest::addColumn<Variant>("parent");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<Status>("status");
+
+    const QString none;
+    QTest::newRow("parent is a non-zero integer") << Variant(1) << none << 0 << 0 << 0 << 0 << Status::InvalidArgument;
+    QTest::newRow("parent key unknown") << Variant("keyNope") << none << 0 << 0 << 0 << 0 << Status::UnknownParent;
+    QTest::newRow("parent key empty") << Variant("") << none << 0 << 0 << 0 << 0 << Status::UnknownParent;
+    QTest::newRow("parent key differs in case") << Variant("KEYFILE") << none << 0 << 0 << 0 << 0 << Status::UnknownParent;
+    QTest::newRow("parent is a separator") << Variant("keySep") << none << 0 << 0 << 0 << 0 << Status::InvalidArgument;
+    QTest::newRow("key already used") << Variant("keyFile") << QString("keyItem") << 0 << 0 << 0 << 0 << Status::DuplicateKey;
+    QTest::newRow("style below 0") << Variant("keyFile") << none << -1 << 0 << 0 << 0 << Status::InvalidArgument;
+    QTest::newRow("style above 3") << Variant("keyFile") << none << 4 << 0 << 0 << 0 << Status::InvalidArgument;
+    QTest::newRow("shift above 7") << Variant("keyFile") << none << 0 << 8 << 65 << 0 << Status::InvalidArgument;
+    QTest::newRow("shift negative") << Variant("keyFile") << none << 0 << -1 << 65 << 0 << Status::InvalidArgument;
+    QTest::newRow("key code unknown") << Variant("keyFile") << none << 0 << 2 << 7 << 0 << Status::InvalidArgument;
+    QTest::newRow("shift without key code") << Variant("keyFile") << none << 0 << 2 << 0 << 0 << Status::InvalidArgument;
+    QTest::newRow("checked is -1") << Variant("keyFile") << none << 2 << 0 << 0 << -1 << Status::InvalidArgument;
+    QTest::newRow("checked is 2") << Variant("keyFile") << none << 2 << 0 << 0 << 2 << Status::InvalidArgument;
+}
+
+void tst_Zembra::addRejects()
+{
+    QFETCH(Variant, parent);
+    QFETCH(QString, key);
+    QFETCH(int, style);
+    QFETCH(int, shift);
+    QFETCH(int, keyCode);
+    QFETCH(int, checked);
+    QFETCH(Status, status);
+
+    Host host;
+    host.add(0, "keyFile", 0, "&File");
+    host.add("keyFile", "keyItem", 1, "&Item");
+    host.add("keyFile", "keySep", 3, "");
+    QMenu *fileMenu = host.title(0)->menu();
+    QVERIFY(fileMenu);
+
+    try {
+        host.items()->Add(parent, key, style, "New", nullptr, shift, keyCode, checked, true, true);
+        QFAIL("Add accepted an invalid call");
+    } catch (const ZembraError &error) {
+        QCOMPARE(error.status(), status);
+        QVERIFY2(!error.message().isEmpty(), "the error names what was wrong");
+    }
+    // Nothing of the rejected call remains, and its key is still free.
+    QCOMPARE(host.items()->Count(), 3);
+    QCOMPARE(host.zembra->menuBarWidget()->actions().size(), 1);
+    QCOMPARE(fileMenu->actions().size(), 2);
+    QVERIFY(!host.title(0)->menu()->actions().at(0)->menu());
+    host.add("keyFile", "keyFresh", 0, "Fresh");
+    QCOMPARE(host.items()->Count(), 4);
+}
+
+void tst_Zembra::addBuildsTheMenuTree()
+{
+    Host host;
+    // A head's children may follow other items of its menu.
+    host.add(0, "keyFile", 0, "&File");
+    host.add("keyFile", "keyNew", 0, "&New");
+    host.add("keyFile", "", 1, "&Save", 2, 83);
+    host.add("keyFile", "", 3, "");
+    host.add("keyFile", "", 1, "&Hidden", 0, 0, 0, true, false);
+    host.add("keyNew", "", 1, "&Project...", 2, 78);
+    host.add("keyFile", "", 1, "&Project...", 0, 0, 0, false);
+
+    QMenu *file = host.title(0)->menu();
+    QVERIFY(file);
+    const QList<QAction *> entries = file->actions();
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries[0]->text(), "&New");
+    QVERIFY(entries[0]->menu());
+    QCOMPARE(entries[0]->menu()->actions().size(), 1);
+    QCOMPARE(entries[0]->menu()->actions()[0]->shortcut(), QKeySequence("Ctrl+N"));
+    QCOMPARE(entries[1]->shortcut().toString(QKeySequence::NativeText), "Ctrl+S");
+    QVERIFY(entries[2]->isSeparator());
+    QVERIFY(!entries[3]->isVisible());
+    // Two items with one caption stay two items.
+    QVERIFY(!entries[4]->isEnabled());
+    QVERIFY(entries[4] != entries[0]->menu()->actions()[0]);
+    QCOMPARE(host.items()->Item(6).caption, host.items()->Item(7).caption);
+    QCOMPARE(host.items()->Count(), 7);
+    QCOMPARE(host.items()->Add("keyFile", "", 0, "x", nullptr, 0, 0, 0, true, true), Variant(8));
+}
+
+void tst_Zembra::keyTable_data()
+{
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<QString>("expected"); // "" when the pair is rejected
+
+    QTest::newRow("A, first letter") << 2 << 65 << "Ctrl+A";
+    QTest::newRow("Z, last letter") << 3 << 90 << "Ctrl+Shift+Z";
+    QTest::newRow("0, first digit") << 0 << 48 << "0";
+    QTest::newRow("9, last digit") << 4 << 57 << "Alt+9";
+    QTest::newRow("F1") << 6 << 112 << "Ctrl+Alt+F1";
+    QTest::newRow("F12 with every modifier") << 7 << 123 << "Ctrl+Alt+Shift+F12";
+    QTest::newRow("F24") << 0 << 135 << "F24";
+    QTest::newRow("Enter") << 5 << 13 << "Alt+Shift+Return";
+    QTest::newRow("Escape") << 0 << 27 << "Esc";
+    QTest::newRow("Tab") << 2 << 9 << "Ctrl+Tab";
+    QTest::newRow("Space") << 2 << 32 << "Ctrl+Space";
+    QTest::newRow("Backspace") << 0 << 8 << "Backspace";
+    QTest::newRow("Insert") << 0 << 45 << "Ins";
+    QTest::newRow("Delete alone") << 0 << 46 << "Del";
+    QTest::newRow("Home") << 0 << 36 << "Home";
+    QTest::newRow("End") << 0 << 35 << "End";
+    QTest::newRow("Page Up") << 0 << 33 << "PgUp";
+    QTest::newRow("Page Down") << 0 << 34 << "PgDown";
+    QTest::newRow("Left") << 0 << 37 << "Left";
+    QTest::newRow("Up") << 0 << 38 << "Up";
+    QTest::newRow("Right") << 0 << 39 << "Right";
+    QTest::newRow("Down") << 0 << 40 << "Down";
+    QTest::newRow("Shift alone with F7") << 1 << 118 << "Shift+F7";
+    QTest::newRow("code 7 is unknown") << 0 << 7 << "";
+    QTest::newRow("code 64 between digits and letters") << 0 << 64 << "";
+    QTest::newRow("code 136 past F24") << 0 << 136 << "";
+    QTest::newRow("negative code") << 0 << -1 << "";
+    QTest::newRow("mask 8") << 8 << 65 << "";
+}
+
+void tst_Zembra::keyTable()
+{
+    QFETCH(int, shift);
+    QFETCH(int, keyCode);
+    QFETCH(QString, expected);
+
+    const auto combination = shortcutFor(shift, keyCode);
+    if (expected.isEmpty()) {
+        QVERIFY(!combination);
+        return;
+    }
+    QVERIFY(combination);
+    QCOMPARE(QKeySequence(*combination).toString(QKeySequence::PortableText), expected);
+
+    // The component accepts exactly what the table knows and shows it on the item.
+    Host host;
+    host.add(0, "keyFile", 0, "&File");
+    host.add("keyFile", "", 1, "Item", shift, keyCode);
+    QCOMPARE(host.title(0)->menu()->actions()[0]->shortcut(), QKeySequence(*combination));
+}
+
+void tst_Zembra::lookups_data()
+{
+    QTest::addColumn<Variant>("index");
+    QTest::addColumn<QString>("caption"); // "" when the lookup must fail
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Status>("status");
+
+    QTest::newRow("first item") << Variant(1) << "&File" << "keyFile" << Status::OutOfRange;
+    QTest::newRow("last item") << Variant(3) << "E&xit" << "keyExit" << Status::OutOfRange;
+    QTest::newRow("item without key") << Variant(2) << "Save A&ll" << "" << Status::OutOfRange;
+    QTest::newRow("index 0") << Variant(0) << "" << "" << Status::OutOfRange;
+    QTest::newRow("one past the end") << Variant(4) << "" << "" << Status::OutOfRange;
+    QTest::newRow("negative index") << Variant(-1) << "" << "" << Status::OutOfRange;
+    QTest::newRow("a string index") << Variant("1") << "" << "" << Status::WrongType;
+}
+
+void tst_Zembra::lookups()
+{
+    QFETCH(Variant, index);
+    QFETCH(QString, caption);
+    QFETCH(QString, key);
+    QFETCH(Status, status);
+
+    Host host;
+    host.add(0, "keyFile", 0, "&File");
+    host.add("keyFile", "", 1, "Save A&ll", 3, 83);
+    host.add("keyFile", "keyExit", 0, "E&xit", 4, 81);
+
+    if (!caption.isEmpty()) {
+        QCOMPARE(host.items()->Caption(index), caption);
+        QCOMPARE(host.items()->Key(index), key);
+        return;
+    }
+    for (const auto &lookup : {&ZembraItems::Caption, &ZembraItems::Key}) {
+        try {
+            (host.items().get()->*lookup)(index);
+            QFAIL("a lookup outside the items succeeded");
+        } catch (const ZembraError &error) {
+            QCOMPARE(error.status(), status);
+        }
+    }
+}
+
+void tst_Zembra::referenceOutlivingTheComponentFails()
+{
+    MenuItemsRef kept;
+    {
+        Host host;
+        host.add(0, "keyFile", 0, "&File");
+        kept = host.items();
+    }
+    try {
+        kept->Caption(1);
+        QFAIL("a kept reference reached a destroyed component");
+    } catch (const ZembraError &error) {
+        QCOMPARE(error.status(), Status::ComponentGone);
+    }
+}
+
+void tst_Zembra::fontNotifications()
+{
+    Host host;
+    host.add(0, "keyFile", 0, "&File");
+    host.add("keyFile", "keyNew", 0, "&New");
+    host.add("keyNew", "", 0, "&Project...");
+    ZembraFont &font = host.zembra->Font();
+    QCOMPARE(font.description(), designedSettings().font);
+    QCOMPARE(host.zembra->menuBarWidget()->font().pointSizeF(), 8.25);
+
+    QSignalSpy spy(&font, &ZembraFont::changed);
+    host.zembra->Font().setName("Ms Sans Serif");
+    host.zembra->Font().setSize(9);
+    host.zembra->Font().setSize(9); // unchanged: no notification
+
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy[0][0].value<ZembraFont::Attribute>(), ZembraFont::Attribute::Name);
+    QCOMPARE(spy[1][0].value<ZembraFont::Attribute>(), ZembraFont::Attribute::Size);
+    FontDescription expected = designedSettings().font;
+    expected.name = "Ms Sans Serif";
+    expected.pointSize = 9;
+    QCOMPARE(font.description(), expected);
+
+    // The bar and every drop-down, submenus included, draw in the new font.
+    QMenu *file = host.title(0)->menu();
+    for (QWidget *view : {static_cast<QWidget *>(host.zembra->menuBarWidget()),
+                          static_cast<QWidget *>(file),
+                          static_cast<QWidget *>(file->actions()[0]->menu())}) {
+        QCOMPARE(view->font().family(), "Ms Sans Serif");
+        QCOMPARE(view->font().pointSizeF(), 9.0);
+        QCOMPARE(view->font().weight(), QFont::Normal);
+        QVERIFY(!view->font().italic() && !view->font().underline() && !view->font().strikeOut());
+    }
+    // A menu made after the change gets the font too.
+    host.add(0, "keyEdit", 0, "&Edit");
+    host.add("keyEdit", "", 0, "&Undo");
+    QCOMPARE(host.title(1)->menu()->font().pointSizeF(), 9.0);
+}
+
+void tst_Zembra::fontRejectsBadValues()
+{
+    Host host;
+    ZembraFont &font = host.zembra->Font();
+    QSignalSpy spy(&font, &ZembraFont::changed);
+    QVERIFY_THROWS_EXCEPTION(ZembraError, font.setName(""));
+    QVERIFY_THROWS_EXCEPTION(ZembraError, font.setSize(0));
+    QVERIFY_THROWS_EXCEPTION(ZembraError, font.setSize(-9));
+    QCOMPARE(spy.size(), 0);
+    QCOMPARE(font.description(), designedSettings().font);
+}
+
+void tst_Zembra::chosenByKeyboard()
+{
+    Host host;
+    host.add(0, "keyFile", 0, "&File");
+    host.add("keyFile", "", 3, "");
+    host.add("keyFile", "", 1, "&Gone", 0, 0, 0, false);
+    host.add("keyFile", "keyNew", 0, "&New");
+    host.add("keyNew", "", 1, "&Project...");
+    host.showActive();
+    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
+
+    QTest::keyClick(host.window.get(), Qt::Key_F, Qt::AltModifier);
+    QMenu *file = host.title(0)->menu();
+    QTRY_VERIFY(file->isVisible());
+    // The separator and the disabled item are skipped; Enter on the head opens it.
+    QCOMPARE(file->activeAction(), entry(file, "&New"));
+    QTest::keyClick(file, Qt::Key_Down);
+    QCOMPARE(file->activeAction(), entry(file, "&New"));
+    QTest::keyClick(file, Qt::Key_Return);
+    QMenu *sub = entry(file, "&New")->menu();
+    QTRY_VERIFY(sub->isVisible());
+    QCOMPARE(spy.size(), 0);
+    QTest::keyClick(sub, Qt::Key_P);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].toInt(), 5);
+}
+
+void tst_Zembra::shortcutsBeatTheTextBox_data()
+{
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<bool>("enabled");
+
+    // Keys that a focused line edit claims for itself.
+    QTest::newRow("Ctrl+C, copy") << 67 << 2 << true;
+    QTest::newRow("Ctrl+A, select all") << 65 << 2 << true;
+    QTest::newRow("Ctrl+Z, undo") << 90 << 2 << true;
+    QTest::newRow("Delete alone") << 46 << 0 << true;
+    QTest::newRow("Ctrl+Shift+S, unclaimed") << 83 << 3 << true;
+    QTest::newRow("disabled Ctrl+A goes to the box") << 65 << 2 << false;
+    QTest::newRow("disabled Delete goes to the box") << 46 << 0 << false;
+}
+
+void tst_Zembra::shortcutsBeatTheTextBox()
+{
+    QFETCH(int, keyCode);
+    QFETCH(int, shift);
+    QFETCH(bool, enabled);
+
+    Host host;
+    host.add(0, "keyEdit", 0, "&Edit");
+    host.add("keyEdit", "keyIt", 1, "&It", shift, keyCode, 0, enabled);
+    host.showActive();
+    host.edit->setFocus();
+    host.edit->setCursorPosition(0);
+    QTRY_VERIFY(host.edit->hasFocus());
+    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
+
+    const auto combination = *shortcutFor(shift, keyCode);
+    QTest::keyClick(host.edit, combination.key(), combination.keyboardModifiers());
+
+    if (enabled) {
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toInt(), 2);
+        QCOMPARE(host.edit->text(), "text");
+        QVERIFY(!host.edit->hasSelectedText());
+    } else {
+        QCOMPARE(spy.size(), 0);
+        // The box did its own thing with the key.
+        QVERIFY(host.edit->hasSelectedText() || host.edit->text() == "ext");
+    }
+}
+
+void tst_Zembra::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
+{
+    Host host;
+    host.add(0, "keyFile", 0, "&File");
+    host.add("keyFile", "", 3, "");
+    host.add("keyFile", "keyNew", 0, "&New");
+    host.add("keyFile", "", 1, "&Gone", 2, 80, 0, false);
+    host.add("keyFile", "", 1, "&Here");
+    host.add("keyNew", "", 1, "&Project...");
+    host.showActive();
+    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
+
+    QMenu *file = host.title(0)->menu();
+    file->popup(QPoint(0, 0));
+    QTRY_VERIFY(file->isVisible());
+    const QList<QAction *> entries = file->actions();
+    for (QAction *action : {entries[0], entries[1], entries[2]}) {
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(action).center());
+        QCOMPARE(spy.size(), 0);
+    }
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(entries[3]).center());
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].toInt(), 5);
+}
+
+void tst_Zembra::checkItemToggles()
+{
+    Host host;
+    host.add(0, "keyView", 0, "&View");
+    host.add("keyView", "keyToolbars", 0, "&Toolbars");
+    host.add("keyToolbars", "", 2, "Build");
+    host.add("keyToolbars", "", 2, "Table", 0, 0, 1);
+    QAction *build = host.title(0)->menu()->actions()[0]->menu()->actions()[0];
+    QAction *table = host.title(0)->menu()->actions()[0]->menu()->actions()[1];
+    QVERIFY(build->isCheckable() && !build->isChecked());
+    QVERIFY(table->isCheckable() && table->isChecked());
+
+    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
+    table->trigger();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].toInt(), 4);
+    QVERIFY(!table->isChecked());
+    QCOMPARE(host.items()->Item(4).checked, 0);
+    build->trigger();
+    QCOMPARE(host.items()->Item(3).checked, 1);
+}
+
+void tst_Zembra::handlerMayDestroyTheComponent()
+{
+    auto host = std::make_unique<Host>();
+    host->add(0, "keyFile", 0, "&File");
+    host->add("keyFile", "keyExit", 0, "E&xit", 4, 81);
+    host->showActive();
+    QPointer<Zembra> zembra = host->zembra;
+    connect(host->zembra, &Zembra::ItemClick, this, [&host] { host.reset(); });
+
+    // A press alone: the window is gone before a release could reach it.
+    QTest::keyPress(host->window.get(), Qt::Key_Q, Qt::AltModifier);
+    QVERIFY(!host);
+    QVERIFY(!zembra);
+}
+
+void tst_Zembra::barSpansTheWindow()
+{
+    Host host;
+    host.add(0, "keyFile", 0, "&File");
+    host.showActive();
+    QMenuBar *bar = host.zembra->menuBarWidget();
+    QCOMPARE(host.window->menuBar(), bar);
+    QCOMPARE(bar->width(), host.window->width());
+    host.window->resize(700, 300);
+    QTRY_COMPARE(bar->width(), 700);
+    // Above the client area, so it never covers the text box.
+    QVERIFY(bar->geometry().bottom() < host.client->geometry().top());
+    QCOMPARE(host.zembra->savedExtentInPixels(), QSize(57, 25));
+    QVERIFY(!host.zembra->autoFillBackground());
+}
+
+void tst_Zembra::needsAMainWindow()
+{
+    QWidget plain;
+    QVERIFY_THROWS_EXCEPTION(ZembraError, Zembra(&plain, designedSettings()));
+}
+
+QTEST_MAIN(tst_Zembra)
+#include "tst_zembra.moc"
