@@ -337,13 +337,14 @@ void Zembra::onTriggered(qint32 index)
 
 void Zembra::applyFont()
 {
+    // Popups do not inherit the bar's font, so every menu of the bar gets it, the bar's
+    // own overflow menu included.
+    if (!d->bar)
+        return;
     const QFont font = d->font->toQFont();
-    if (d->bar)
-        d->bar->setFont(font);
-    for (const ItemView &view : d->views) {
-        if (view.submenu)
-            view.submenu->setFont(font);
-    }
+    d->bar->setFont(font);
+    for (QMenu *menu : d->bar->findChildren<QMenu *>())
+        menu->setFont(font);
 }
 
 bool Zembra::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace menu {
 
 QString applicationDirectory()
@@ -53,9 +55,12 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
     QImageReader reader(path);
     reader.setAutoTransform(false);
     auto icon = std::make_shared<QIcon>();
-    // Read until the reader runs out: canRead() turns false early for .ico files, and the
-    // image count in the header is not to be trusted.
-    for (int i = 0; i < kMaxImagesPerIcon; ++i) {
+    // read() in a loop returns the first .ico image again and again, so jump to each one;
+    // the count comes from the file's header and is capped, since a header can lie.
+    const int count = std::clamp(reader.imageCount(), 1, kMaxImagesPerIcon);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
         QImage image = reader.read();
         if (image.isNull())
             break;

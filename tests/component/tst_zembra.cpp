@@ -1,6 +1,8 @@
 #include "zembra/keytable.h"
 #include "zembra/zembra.h"
 
+#include "../support/zembrahost.h"
+
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -17,45 +19,12 @@ Q_DECLARE_METATYPE(zembra::Status)
 
 namespace {
 
-SavedSettings designedSettings()
-{
-    return {1508, 661, {QStringLiteral("MS Sans Serif"), 8.25, 400, 178, false, false, false}};
-}
+using testsupport::designedSettings;
 
-// A main window with the component and a text box, the way a program hosts it.
-struct Host {
-    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
-    QWidget *client = new QWidget;
-    Zembra *zembra = nullptr;
-    QLineEdit *edit = nullptr;
-
-    Host()
-    {
-        window->setCentralWidget(client);
-        zembra = new Zembra(client, designedSettings());
-        edit = new QLineEdit(QStringLiteral("text"), client);
-        edit->setGeometry(72, 96, 161, 57);
-        window->resize(424, 240);
-    }
-
-    MenuItemsRef items() const { return zembra->MenuItems(); }
-
-    void add(const Variant &parent, const QString &key, int style, const QString &caption,
-             int shift = 0, int keyCode = 0, int checked = 0, bool enabled = true,
-             bool visible = true)
-    {
-        items()->Add(parent, key, style, caption, nullptr, shift, keyCode, checked, enabled,
-                     visible);
-    }
-
-    void showActive()
-    {
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    }
-
+// The host with quick access to the bar's titles.
+struct Host : testsupport::Host {
     QAction *title(int position) const { return zembra->menuBarWidget()->actions().at(position); }
+    void showActive() { QVERIFY(testsupport::Host::showActive()); }
 };
 
 // The action whose text is `caption` inside `menu`.
