@@ -1,0 +1,144 @@
+#include "fmenu.h"
+#include "zembra/zembra.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+// The action for an item, found through the bar the way a user would reach it.
+QAction *findAction(QMenuBar *bar, const QString &title, const QString &caption)
+{
+    for (QAction *top : bar->actions()) {
+        if (top->text() != title || !top->menu())
+            continue;
+        for (QAction *action : top->menu()->actions())
+            if (action->text() == caption)
+                return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_FMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void layoutAtStart();
+    void resizeMovesNothing();
+    void loadRunsOnce();
+    void choicesGoToTheTopOfText1();
+    void logHasNoLengthCap();
+};
+
+void tst_FMenu::layoutAtStart()
+{
+    FMenu form;
+    QVERIFY(!form.isVisible());
+    // The children exist, in order, before the load; the menu is complete before showing.
+    const QObjectList children = form.centralWidget()->children();
+    QCOMPARE(children.indexOf(form.Zembra1), 0);
+    QCOMPARE(children.indexOf(form.Text1), 1);
+    form.load();
+    QCOMPARE(form.Zembra1->MenuItems()->Count(), 92);
+    form.showAtDesignedSize();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(form.windowTitle(), "Form1");
+    QCOMPARE(form.windowState(), Qt::WindowNoState);
+    QCOMPARE(form.centralWidget()->size(), QSize(424, 213));
+    QCOMPARE(form.menuBar(), form.Zembra1->menuBarWidget());
+    QCOMPARE(form.menuBar()->width(), form.width());
+    QCOMPARE(form.Zembra1->geometry(), QRect(0, 0, 57, 25));
+    QCOMPARE(form.Text1->geometry(), QRect(72, 96, 161, 57));
+    QCOMPARE(form.Text1->text(), "Text1");
+    QVERIFY(form.Text1->isEnabled() && !form.Text1->isReadOnly());
+    QCOMPARE(form.Text1->maxLength(), std::numeric_limits<int>::max());
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.Text1);
+    QCOMPARE(form.Text1->font(), QApplication::font(form.Text1));
+}
+
+void tst_FMenu::resizeMovesNothing()
+{
+    FMenu form;
+    form.load();
+    form.showAtDesignedSize();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(800, 600);
+    QTRY_COMPARE(form.menuBar()->width(), 800);
+    QCOMPARE(form.Text1->geometry(), QRect(72, 96, 161, 57));
+    QCOMPARE(form.Zembra1->geometry(), QRect(0, 0, 57, 25));
+    form.showMaximized();
+    QCOMPARE(form.Text1->geometry(), QRect(72, 96, 161, 57));
+}
+
+void tst_FMenu::loadRunsOnce()
+{
+    FMenu form;
+    form.load();
+    form.load();
+    QCOMPARE(form.Zembra1->MenuItems()->Count(), 92);
+}
+
+void tst_FMenu::choicesGoToTheTopOfText1()
+{
+    FMenu form;
+    form.load();
+    form.showAtDesignedSize();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_VERIFY(form.Text1->hasFocus());
+
+    // A shortcut with the text box focused, then the keyboard path into a submenu.
+    QTest::keyClick(form.Text1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.Text1->text(), "Menu Item (16) = Save A&ll\r\nText1");
+    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+    QMenu *file = form.menuBar()->actions()[0]->menu();
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_N);
+    QMenu *newMenu = findAction(form.menuBar(), "&File", "&New")->menu();
+    QTRY_VERIFY(newMenu->isVisible());
+    QTest::keyClick(newMenu, Qt::Key_P);
+    QCOMPARE(form.Text1->text(),
+             "Menu Item (24) = &Project...\r\nMenu Item (16) = Save A&ll\r\nText1");
+    QCOMPARE(form.Text1->cursorPosition(), 0);
+
+    // A check item logs like any other, and its mark toggles.
+    QAction *toolbars = findAction(form.menuBar(), "&View", "&Toolbars");
+    QAction *table = toolbars->menu()->actions()[7];
+    QCOMPARE(table->text(), "Table");
+    table->trigger();
+    QVERIFY(!table->isChecked());
+    QVERIFY(form.Text1->text().startsWith("Menu Item (70) = Table\r\nMenu Item (24)"));
+
+    // A disabled item's shortcut does nothing of the menu's.
+    QTest::keyClick(form.Text1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!form.Text1->text().contains("(39)"));
+}
+
+void tst_FMenu::logHasNoLengthCap()
+{
+    FMenu form;
+    form.load();
+    QAction *saveAll = findAction(form.menuBar(), "&File", "Save A&ll");
+    QVERIFY(saveAll);
+    const QString line = "Menu Item (16) = Save A&ll\r\n";
+    const int choices = 32767 / int(line.size()) + 50;
+    for (int i = 0; i < choices; ++i)
+        saveAll->trigger();
+    const QString text = form.Text1->text();
+    QVERIFY(text.size() > 32767);
+    QCOMPARE(text, line.repeated(choices) + "Text1");
+}
+
+QTEST_MAIN(tst_FMenu)
+#include "tst_fmenu.moc"
