@@ -1,6 +1,8 @@
 #include "fmenu.h"
+#include "zembra_version.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -9,7 +11,14 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zembra-demo"));
+    QApplication::setApplicationName(QStringLiteral(ZEMBRA_PROGRAM_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(ZEMBRA_DISPLAY_VERSION));
+
+    // Set before any window exists, so every window, the message box included, gets it.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/zembra-demo-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     FMenu form;
     try {

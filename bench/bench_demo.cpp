@@ -1,7 +1,7 @@
 // Start-up and click-log costs of the demo.
 // Targets on a developer machine (Release, offscreen): the whole menu build, icons
-// included, under 50 ms; one choice with 1,000 lines already logged under 15 ms (the text box re-lays out
-// its whole text on every write, so the cost grows with the log).
+// included, under 50 ms; one choice with 1,000 lines already logged under 15 ms. The text
+// box lays out its whole text on every write, so that cost grows with the log.
 #include "clicklog/itemclick.h"
 #include "menu/buildmenu.h"
 #include "zembra/zembra.h"
