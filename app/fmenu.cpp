@@ -7,7 +7,6 @@
 #include "zembra/zembra.h"
 
 #include <QLineEdit>
-#include <QMenuBar>
 
 #include <cstdio>
 #include <limits>

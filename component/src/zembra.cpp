@@ -11,6 +11,7 @@
 #include <QMenuBar>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zembra {
@@ -131,7 +132,6 @@ public:
     void detach() { m_owner = nullptr; }
 
     ItemRecord &recordAt(qint32 index) { return m_records[size_t(index - 1)]; }
-    const std::vector<ItemRecord> &records() const { return m_records; }
 
 private:
     void requireOwner() const
@@ -147,7 +147,6 @@ private:
     QPointer<Zembra> m_owner;
     std::vector<ItemRecord> m_records;
     QHash<QString, qint32> m_indexByKey;
-    friend class Zembra;
 };
 
 const ItemRecord &ItemCollection::record(const Variant &itemIndex) const
