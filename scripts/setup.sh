@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake g++ ninja-build qt6-base-dev libgl-dev libbenchmark-dev
+  # run time: a font for the menus and the text box (Qt draws nothing legible without one)
+  fonts-dejavu-core
   # tests: a virtual display, window control, the selection reader, Xlib for Python
   xvfb xauth xdotool xclip python3 python3-xlib
   # packaging tests: icon reader, .desktop checker, Windows resource compiler
