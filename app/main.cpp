@@ -25,10 +25,9 @@ int main(int argc, char **argv)
         form.load();
     } catch (const std::exception &error) {
         const QString message = QString::fromUtf8(error.what());
-        std::fprintf(stderr, "zembra-demo: %s\n", qPrintable(message));
+        std::fprintf(stderr, "%s: %s\n", ZEMBRA_PROGRAM_NAME, qPrintable(message));
         std::fflush(stderr);
-        QMessageBox::critical(nullptr, QStringLiteral("zembra-demo"),
-                              QStringLiteral("The menu could not be built:\n%1").arg(message));
+        QMessageBox::critical(nullptr, QStringLiteral(ZEMBRA_PROGRAM_NAME), message);
         return 1;
     }
     form.showAtDesignedSize();
