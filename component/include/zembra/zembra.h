@@ -13,7 +13,6 @@
 #include <QFont>
 #include <QIcon>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
