@@ -14,6 +14,8 @@ packages=(
   xvfb xauth xdotool xclip python3 python3-xlib
   # packaging tests: icon reader, .desktop checker, Windows resource compiler
   icoutils desktop-file-utils binutils-mingw-w64-x86-64
+  # the sanitized unit tests and the fuzz target: clang with its sanitizer and libFuzzer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()
