@@ -1,0 +1,174 @@
+#include "itemsearch.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace zembra {
+
+QString withoutAccessMarks(const QString &caption)
+{
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            // "&&" stands for one "&"; any other "&" only marks the access key.
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                plain += caption[++i];
+            continue;
+        }
+        plain += caption[i];
+    }
+    return plain;
+}
+
+QString itemPath(const QStringList &captions)
+{
+    QString path;
+    for (const QString &caption : captions) {
+        if (!path.isEmpty())
+            path += kPathSeparator;
+        path += withoutAccessMarks(caption);
+    }
+    return path;
+}
+
+namespace {
+
+// The kinds of match of one typed word, worst first.
+enum Kind : int { Subsequence = 0, Substring = 1, Prefix = 2, Word = 3 };
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber();
+}
+
+// Does a word of `text` begin at `at`? Also true inside a word at a capital that follows
+// a small letter ("BreakPoints").
+bool wordStartsAt(QStringView text, qsizetype at)
+{
+    if (at >= text.size() || !isWordChar(text[at]))
+        return false;
+    if (at == 0 || !isWordChar(text[at - 1]))
+        return true;
+    return text[at - 1].isLower() && text[at].isUpper();
+}
+
+// Does a word of `text` end just before `at`?
+bool wordEndsBefore(QStringView text, qsizetype at)
+{
+    return at == text.size() || !isWordChar(text[at]) || wordStartsAt(text, at);
+}
+
+bool isSubsequence(QStringView word, QStringView text)
+{
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < text.size() && w < word.size(); ++i) {
+        if (text[i] == word[w])
+            ++w;
+    }
+    return w == word.size();
+}
+
+QString caseFolded(const QString &text)
+{
+    // One UTF-16 unit at a time keeps the folded text as long as the original, so a
+    // position found in one is the same position in the other.
+    QString folded = text;
+    for (QChar &c : folded)
+        c = c.toCaseFolded();
+    return folded;
+}
+
+// Words of the query, case-folded; white space of any kind separates them.
+std::vector<QString> queryWords(QStringView query)
+{
+    std::vector<QString> words;
+    qsizetype i = 0;
+    while (i < query.size()) {
+        while (i < query.size() && query[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < query.size() && !query[i].isSpace())
+            ++i;
+        if (i > start)
+            words.push_back(caseFolded(query.mid(start, i - start).toString()));
+    }
+    return words;
+}
+
+// Two points for each step of kind, one more when the match lies in the item's own
+// caption; -1 when the word does not match at all.
+int wordScore(QStringView path, QStringView folded, qsizetype leafStart,
+                     QStringView word)
+{
+    constexpr int best = Word * 2 + 1;
+    int score = -1;
+    for (qsizetype at = folded.indexOf(word); at >= 0 && score < best;
+         at = folded.indexOf(word, at + 1)) {
+        const bool starts = wordStartsAt(path, at);
+        const int kind = !starts ? Substring
+                         : wordEndsBefore(path, at + word.size()) ? Word
+                                                                  : Prefix;
+        score = std::max(score, kind * 2 + (at >= leafStart ? 1 : 0));
+    }
+    if (score >= 0)
+        return score;
+    if (isSubsequence(word, folded.mid(leafStart)))
+        return Subsequence * 2 + 1;
+    if (isSubsequence(word, folded))
+        return Subsequence * 2;
+    return -1;
+}
+
+} // namespace
+
+ItemSearch::ItemSearch(const QStringList &paths)
+{
+    m_entries.reserve(size_t(paths.size()));
+    for (const QString &path : paths) {
+        const qsizetype lastSeparator = path.lastIndexOf(kPathSeparator);
+        const qsizetype leafStart =
+            lastSeparator < 0 ? 0 : lastSeparator + kPathSeparator.size();
+        m_entries.push_back(Entry{path, caseFolded(path), leafStart});
+    }
+}
+
+std::vector<qsizetype> ItemSearch::match(QStringView query) const
+{
+    const std::vector<QString> words = queryWords(query);
+    if (words.empty()) {
+        std::vector<qsizetype> all(m_entries.size());
+        std::iota(all.begin(), all.end(), qsizetype(0));
+        return all;
+    }
+
+    struct Found {
+        int score;
+        qsizetype position;
+    };
+    std::vector<Found> found;
+    for (qsizetype position = 0; position < size(); ++position) {
+        const Entry &entry = m_entries[size_t(position)];
+        int total = 0;
+        for (const QString &word : words) {
+            const int score = wordScore(entry.path, entry.folded, entry.leafStart, word);
+            if (score < 0) {
+                total = -1;
+                break;
+            }
+            total += score;
+        }
+        if (total >= 0)
+            found.push_back({total, position});
+    }
+    // Stable, so paths with equal scores keep menu order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found &a, const Found &b) { return a.score > b.score; });
+    std::vector<qsizetype> ranked;
+    ranked.reserve(found.size());
+    for (const Found &f : found)
+        ranked.push_back(f.position);
+    return ranked;
+}
+
+} // namespace zembra

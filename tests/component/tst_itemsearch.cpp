@@ -1,0 +1,194 @@
+// Ranking rules of the search popup, on the paths the demo's menu offers.
+#include "itemsearch.h"
+
+#include <QTest>
+
+namespace {
+
+// Every item of the demo a menu choice can raise ItemClick for, in menu order, written
+// with " > " for readability.
+const char *const kDemoPaths[] = {
+    "File > New > Project...",
+    "File > New > File...",
+    "File > New > Blank Solution...",
+    "File > Open > Project...",
+    "File > Open > Project From Web...",
+    "File > Open > File...",
+    "File > Close",
+    "File > Add New Item...",
+    "File > Add Existing Item...",
+    "File > Add Project > New Project...",
+    "File > Add Project > Existing Project...",
+    "File > Add Project > Existing Project From Web...",
+    "File > Open Solution...",
+    "File > Close Solution...",
+    "File > Save Form1.vb",
+    "File > Save Form1.vb As...",
+    "File > Advanced Save Options...",
+    "File > Save All",
+    "File > Page Setup...",
+    "File > Print...",
+    "File > Recent Files > 1 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.vb",
+    "File > Recent Files > 2 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.resx",
+    "File > Recent Files > 3 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Licenses.licx",
+    "File > Recent Files > 4 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\UserControl1.vb",
+    "File > Exit",
+    "Edit > Undo",
+    "Edit > Cut",
+    "Edit > Copy",
+    "Edit > Delete",
+    "Edit > Select All",
+    "Edit > Find and Replace > Find",
+    "Edit > Find and Replace > Replace",
+    "Edit > Find and Replace > Find in Files",
+    "Edit > Find and Replace > Replace in Files",
+    "Edit > Find and Replace > Find Symbol",
+    "Edit > Goto...",
+    "View > Code",
+    "View > Designer",
+    "View > Open",
+    "View > Open With...",
+    "View > Toolbars > Build",
+    "View > Toolbars > Debug",
+    "View > Toolbars > Formatting",
+    "View > Toolbars > Full Screen",
+    "View > Toolbars > HTML Editor",
+    "View > Toolbars > Query",
+    "View > Toolbars > Source Control",
+    "View > Toolbars > Table",
+    "View > Toolbars > XML Data",
+    "View > Toolbars > XML Schema",
+    "View > Toolbars > Customize...",
+    "View > Full Screen",
+    "Debug > Windows > BreakPoints",
+    "Debug > Windows > Inmediate",
+    "Debug > Start",
+    "Debug > Start Without Debugging",
+    "Debug > Processes...",
+    "Debug > Exceptions...",
+    "Help > Dynamic Help",
+    "Help > Contents...",
+    "Help > Index...",
+    "Help > Search...",
+    "Help > Help on Help",
+    "Help > About Zembra...",
+};
+
+QString shown(QString path)
+{
+    return path.replace(QStringLiteral(" > "), zembra::kPathSeparator.toString());
+}
+
+QStringList demoPaths()
+{
+    QStringList paths;
+    for (const char *path : kDemoPaths)
+        paths << shown(QString::fromUtf8(path));
+    return paths;
+}
+
+QStringList ranked(const zembra::ItemSearch &search, const QString &query)
+{
+    QStringList paths;
+    for (const qsizetype position : search.match(query))
+        paths << search.path(position);
+    return paths;
+}
+
+} // namespace
+
+class TestItemSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstMatch_data();
+    void firstMatch();
+    void matchCount_data();
+    void matchCount();
+    void accessMarks_data();
+    void accessMarks();
+    void paths();
+};
+
+void TestItemSearch::firstMatch_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+
+    QTest::newRow("letters in order with gaps") << "brkpt" << "Debug > Windows > BreakPoints";
+    QTest::newRow("case does not matter") << "BRKPT" << "Debug > Windows > BreakPoints";
+    QTest::newRow("words in any order") << "points break" << "Debug > Windows > BreakPoints";
+    QTest::newRow("words across titles") << "windows debug inm" << "Debug > Windows > Inmediate";
+    QTest::newRow("own caption above a menu title")
+        << "file" << "File > New > File...";
+    QTest::newRow("own caption above a submenu title")
+        << "replace" << "Edit > Find and Replace > Replace";
+    QTest::newRow("whole word above a word inside another")
+        << "on" << "Help > Help on Help";
+    QTest::newRow("prefix above letters with gaps") << "sym" << "Edit > Find and Replace > Find Symbol";
+    QTest::newRow("whole word above prefix of a longer word")
+        << "control" << "View > Toolbars > Source Control";
+    QTest::newRow("ties keep menu order") << "save" << "File > Save Form1.vb";
+    QTest::newRow("two words narrow") << "save all" << "File > Save All";
+    QTest::newRow("punctuation inside a word") << "form1.resx"
+        << "File > Recent Files > 2 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.resx";
+    QTest::newRow("blank query keeps menu order") << "  " << "File > New > Project...";
+}
+
+void TestItemSearch::firstMatch()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    const zembra::ItemSearch search(demoPaths());
+    const QStringList found = ranked(search, query);
+    QVERIFY2(!found.isEmpty(), qPrintable(QStringLiteral("nothing matched \"%1\"").arg(query)));
+    QCOMPARE(found.first(), shown(first));
+}
+
+void TestItemSearch::matchCount_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("blank query: every path") << "" << int(std::size(kDemoPaths));
+    QTest::newRow("every word must match") << "save xyz" << 0;
+    QTest::newRow("no such letters") << "qqq" << 0;
+    QTest::newRow("one submenu") << "toolbars" << 11;
+}
+
+void TestItemSearch::matchCount()
+{
+    QFETCH(QString, query);
+    QFETCH(int, count);
+    const zembra::ItemSearch search(demoPaths());
+    QCOMPARE(search.match(query).size(), size_t(count));
+}
+
+void TestItemSearch::accessMarks_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("plain");
+
+    QTest::newRow("mark at the start") << "&BreakPoints" << "BreakPoints";
+    QTest::newRow("mark inside") << "Save Form1.vb &As..." << "Save Form1.vb As...";
+    QTest::newRow("doubled ampersand is one") << "Fish && &Chips" << "Fish & Chips";
+    QTest::newRow("mark at the end") << "Odd&" << "Odd";
+    QTest::newRow("no mark") << "Table" << "Table";
+}
+
+void TestItemSearch::accessMarks()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, plain);
+    QCOMPARE(zembra::withoutAccessMarks(caption), plain);
+}
+
+void TestItemSearch::paths()
+{
+    QCOMPARE(zembra::itemPath({QStringLiteral("&Debug"), QStringLiteral("&Windows"),
+                               QStringLiteral("&BreakPoints")}),
+             QStringLiteral("Debug \u25B8 Windows \u25B8 BreakPoints"));
+}
+
+QTEST_APPLESS_MAIN(TestItemSearch)
+#include "tst_itemsearch.moc"
