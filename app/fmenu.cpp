@@ -2,6 +2,7 @@
 
 #include "layout.h"
 
+#include "clicklog/clicklog.h"
 #include "clicklog/itemclick.h"
 #include "menu/buildmenu.h"
 #include "zembra/zembra.h"
@@ -47,6 +48,7 @@ FMenu::FMenu(QWidget *parent) : QMainWindow(parent)
     Text1->setMaxLength(std::numeric_limits<int>::max());
     Text1->setCursorPosition(0);
     Text1->setFocus();
+    m_log = std::make_unique<clicklog::ClickLog>(*Text1);
 
     connect(Zembra1, &zembra::Zembra::ItemClick, this, &FMenu::Zembra1_ItemClick);
     resize(app::layout::clientArea);
@@ -74,6 +76,11 @@ void FMenu::showAtDesignedSize()
     showNormal();
 }
 
+QString FMenu::wholeLog() const
+{
+    return m_log->wholeText();
+}
+
 void FMenu::Form_Load()
 {
     menu::BuildMenu(*Zembra1);
@@ -83,7 +90,7 @@ void FMenu::Zembra1_ItemClick(qint32 ItemIndex)
 {
     // Exceptions must not cross Qt's event dispatch: report the failed choice and go on.
     try {
-        clicklog::ItemClick([this] { return Zembra1->MenuItems(); }, *Text1, ItemIndex);
+        clicklog::ItemClick([this] { return Zembra1->MenuItems(); }, *m_log, ItemIndex);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "zembra-demo: menu item %d: %s\n", int(ItemIndex), error.what());
         std::fflush(stderr);

@@ -3,7 +3,10 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QLineEdit;
+namespace clicklog { class ClickLog; }
 namespace zembra { class Zembra; }
 
 class FMenu : public QMainWindow {
@@ -20,6 +23,10 @@ public:
     // Shows the window in its normal state with its designed client area below the bar.
     void showAtDesignedSize();
 
+    // The whole click log, newest line first: Text1's text followed by the older text
+    // moved out of it. Text1 holds only the newest part so that it stays quick to draw.
+    QString wholeLog() const;
+
     zembra::Zembra *Zembra1 = nullptr;
     QLineEdit *Text1 = nullptr;
 
@@ -27,5 +34,6 @@ private:
     void Form_Load();
     void Zembra1_ItemClick(qint32 ItemIndex);
 
+    std::unique_ptr<clicklog::ClickLog> m_log;
     bool m_loaded = false;
 };

@@ -2,6 +2,7 @@
 // Targets on a developer machine (Release, offscreen): the whole menu build, icons
 // included, under 50 ms; one choice with 1,000 lines already logged under 15 ms. The text
 // box lays out its whole text on every write, so that cost grows with the log.
+#include "clicklog/clicklog.h"
 #include "clicklog/itemclick.h"
 #include "menu/buildmenu.h"
 #include "zembra/zembra.h"
@@ -58,11 +59,12 @@ void BM_ItemClick(benchmark::State &state)
     const QString line = clicklog::logLine(16, QStringLiteral("Save A&ll"));
     const QString logged = line.repeated(int(state.range(0))) + QStringLiteral("Text1");
     const auto items = [&] { return window.zembra1->MenuItems(); };
+    clicklog::ClickLog log(*window.text1);
     for (auto _ : state) {
         state.PauseTiming();
         window.text1->setText(logged);
         state.ResumeTiming();
-        clicklog::ItemClick(items, *window.text1, 16, [] {});
+        clicklog::ItemClick(items, log, 16, [] {});
     }
     state.counters["chars"] = double(logged.size());
 }

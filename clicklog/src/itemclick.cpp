@@ -1,7 +1,5 @@
 #include "clicklog/itemclick.h"
 
-#include <QLineEdit>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,7 +26,7 @@ void endProgramNow()
     std::_Exit(0);
 }
 
-void ItemClick(const MenuItemsSource &menuItems, QLineEdit &Text1, qint32 ItemIndex,
+void ItemClick(const MenuItemsSource &menuItems, ClickLog &log, qint32 ItemIndex,
                const EndProgram &endProgram)
 {
     const zembra::MenuItemsRef items = menuItems();
@@ -36,9 +34,7 @@ void ItemClick(const MenuItemsSource &menuItems, QLineEdit &Text1, qint32 ItemIn
         throw zembra::ZembraError(zembra::Status::WrongType,
                                   QStringLiteral("MenuItems did not yield an item collection"));
     const QString caption = items->Caption(ItemIndex);
-    Text1.setText(logLine(ItemIndex, caption) + Text1.text());
-    // setText leaves the caret at the end, which would scroll the oldest entry into view.
-    Text1.setCursorPosition(0);
+    log.prepend(logLine(ItemIndex, caption));
 
     const QString key = items->Key(ItemIndex);
     if (key == QLatin1String("keyExit"))

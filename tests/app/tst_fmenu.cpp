@@ -1,9 +1,12 @@
 #include "fmenu.h"
 #include "zembra/zembra.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +39,8 @@ private slots:
     void loadRunsOnce();
     void choicesGoToTheTopOfText1();
     void logHasNoLengthCap();
+    void wholeLogAfterManyChoicesAndTyping();
+    void contextMenuCopiesTheWholeLog();
 };
 
 void tst_FMenu::layoutAtStart()
@@ -135,9 +140,101 @@ void tst_FMenu::logHasNoLengthCap()
     const int choices = 32767 / int(line.size()) + 50;
     for (int i = 0; i < choices; ++i)
         saveAll->trigger();
-    const QString text = form.Text1->text();
-    QVERIFY(text.size() > 32767);
-    QCOMPARE(text, line.repeated(choices) + "Text1");
+    const QString whole = form.wholeLog();
+    QVERIFY(whole.size() > 32767);
+    QCOMPARE(whole, line.repeated(choices) + "Text1");
+    // The box shows the newest part only, starting with the newest line.
+    QVERIFY(form.Text1->text().size() < 32767);
+    QVERIFY(whole.startsWith(form.Text1->text()));
+}
+
+void tst_FMenu::wholeLogAfterManyChoicesAndTyping()
+{
+    FMenu form;
+    form.load();
+    // Every enabled item that is no submenu head and does not end the program.
+    QList<QAction *> choosable;
+    const auto collect = [&](auto &&self, const QList<QAction *> &actions) -> void {
+        for (QAction *action : actions) {
+            if (action->menu())
+                self(self, action->menu()->actions());
+            else if (!action->isSeparator() && action->isEnabled() &&
+                     !action->text().startsWith("E&xit"))
+                choosable << action;
+        }
+    };
+    collect(collect, form.menuBar()->actions());
+    QVERIFY(choosable.size() > 50);
+
+    const zembra::MenuItemsRef items = form.Zembra1->MenuItems();
+    qint32 chosen = 0;
+    connect(form.Zembra1, &zembra::Zembra::ItemClick, this, [&](qint32 index) { chosen = index; });
+
+    QString model = "Text1";
+    QRandomGenerator random(12);
+    for (int i = 0; i < 20000; ++i) {
+        QAction *action = choosable[random.bounded(int(choosable.size()))];
+        chosen = 0;
+        action->trigger();
+        QVERIFY(chosen > 0);
+        model.prepend(QStringLiteral("Menu Item (%1) = %2\r\n")
+                          .arg(chosen, 2, 10, QLatin1Char('0'))
+                          .arg(items->Caption(chosen)));
+
+        if (i % 97 == 0) {
+            // Typed somewhere in the box: at the start, inside or at its very end.
+            const int size = int(form.Text1->text().size());
+            const int where = i % 3 == 0 ? size : i % 3 == 1 ? 0 : random.bounded(size + 1);
+            const QString typed = QStringLiteral("typed%1 ").arg(i);
+            form.Text1->setCursorPosition(where);
+            QTest::keyClicks(form.Text1, typed);
+            model.insert(where, typed);
+            if (i % 2 == 0 && where + typed.size() > 2) {
+                QTest::keyClick(form.Text1, Qt::Key_Backspace);
+                model.remove(where + typed.size() - 1, 1);
+            }
+        }
+    }
+    const QString whole = form.wholeLog();
+    QVERIFY(whole.size() > 400000);
+    QVERIFY(form.Text1->text().size() < 5000);
+    if (whole != model) {
+        qsizetype at = 0;
+        while (at < whole.size() && at < model.size() && whole[at] == model[at])
+            ++at;
+        QFAIL(qPrintable(QStringLiteral("the logs differ from character %1: %2 / %3")
+                             .arg(at)
+                             .arg(whole.mid(at, 40), model.mid(at, 40))));
+    }
+}
+
+void tst_FMenu::contextMenuCopiesTheWholeLog()
+{
+    FMenu form;
+    form.load();
+    form.showAtDesignedSize();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAction *saveAll = findAction(form.menuBar(), "&File", "Save A&ll");
+    for (int i = 0; i < 500; ++i)
+        saveAll->trigger();
+    const QString whole = form.wholeLog();
+    QVERIFY(whole.size() > form.Text1->text().size());
+    QGuiApplication::clipboard()->setText("before");
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form.Text1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.Text1, &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *copyWhole = menu->findChild<QAction *>("copyWholeLog");
+    QVERIFY(copyWhole);
+    QCOMPARE(copyWhole->text(), "Copy &Whole Log");
+    QCOMPARE(menu->actions().last(), copyWhole);
+    // The box's own entries are still there.
+    QVERIFY(menu->actions().size() > 2);
+    copyWhole->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), whole);
 }
 
 QTEST_MAIN(tst_FMenu)

@@ -114,9 +114,10 @@ void tst_ItemClick::newestFirstAndCaretAtStart()
     host.add("keyFile", "", 1, "Save A&ll");
     host.add("keyFile", "", 1, "&Project...");
     host.edit->setText("Text1");
+    clicklog::ClickLog log(*host.edit);
     int ended = 0;
     const auto choose = [&](qint32 index) {
-        clicklog::ItemClick([&] { return host.items(); }, *host.edit, index, [&] { ++ended; });
+        clicklog::ItemClick([&] { return host.items(); }, log, index, [&] { ++ended; });
     };
 
     choose(2);
@@ -156,9 +157,10 @@ void tst_ItemClick::onlyExactKeyExitEnds()
     host.add(0, "keyFile", 0, "&File");
     host.add("keyFile", key, 0, "E&xit", 4, 81);
     host.edit->setText("Text1");
+    clicklog::ClickLog log(*host.edit);
     int ended = 0;
     QString textWhenEnded;
-    clicklog::ItemClick([&] { return host.items(); }, *host.edit, 2, [&] {
+    clicklog::ItemClick([&] { return host.items(); }, log, 2, [&] {
         ++ended;
         textWhenEnded = host.edit->text();
     });
@@ -196,6 +198,7 @@ void tst_ItemClick::callsInOrderAndFailures()
     QFETCH(int, ends);
 
     QLineEdit text1("Text1");
+    clicklog::ClickLog log(text1);
     QStringList seen;
     auto fake = std::make_shared<FakeItems>();
     fake->calls = &seen;
@@ -206,7 +209,7 @@ void tst_ItemClick::callsInOrderAndFailures()
 
     const bool fails = captionFails || keyFails;
     try {
-        clicklog::ItemClick([&] { seen << "MenuItems"; return MenuItemsRef(fake); }, text1, 23,
+        clicklog::ItemClick([&] { seen << "MenuItems"; return MenuItemsRef(fake); }, log, 23,
                             [&] { ++ended; });
         QVERIFY(!fails);
     } catch (const ZembraError &) {

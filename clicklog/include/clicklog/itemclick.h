@@ -2,13 +2,12 @@
 // end of the program for the item keyed "keyExit".
 #pragma once
 
+#include "clicklog/clicklog.h"
 #include "zembra/zembra.h"
 
 #include <QString>
 
 #include <functional>
-
-class QLineEdit;
 
 namespace clicklog {
 
@@ -27,11 +26,11 @@ using EndProgram = std::function<void()>;
 // Ends the process at once with status 0: no destructors, no further code of the program.
 [[noreturn]] void endProgramNow();
 
-// The ItemClick handler: writes the line in front of Text1's whole text, puts the caret
-// at the start so the newest line is in view, then reads the item's key and calls
-// `endProgram` if it is exactly "keyExit". Errors from the component propagate; the line
-// is written only after the caption was read, and before the key is.
-void ItemClick(const MenuItemsSource &menuItems, QLineEdit &Text1, qint32 ItemIndex,
+// The ItemClick handler: writes the line in front of the whole log (Text1 shows its newest
+// part, with the caret at the start), then reads the item's key and calls `endProgram`
+// if it is exactly "keyExit". Errors from the component propagate; the line is written
+// only after the caption was read, and before the key is.
+void ItemClick(const MenuItemsSource &menuItems, ClickLog &log, qint32 ItemIndex,
                const EndProgram &endProgram = endProgramNow);
 
 } // namespace clicklog

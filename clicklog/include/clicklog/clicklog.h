@@ -1,0 +1,64 @@
+// The click log behind a single-line text box that stays quick at any length.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QLineEdit;
+
+namespace clicklog {
+
+// Where to split `text` so that the first part keeps at least `keep` characters: just after
+// the first "\r\n" that ends at or after `keep`, if one ends by `limit`; otherwise at `keep`,
+// moved on by one character where it would split a "\r\n" or a surrogate pair. Returns
+// text.size() when the text is no longer than `keep`. Needs 2 <= keep <= limit.
+qsizetype cutPosition(const QString &text, qsizetype keep, qsizetype limit);
+
+// The whole log is the box's text followed by the text moved out of it, oldest last.
+// The box's text always starts with the newest line.
+// A text box lays out and shapes all of its text on every write and every repaint, so
+// the box holds only the newest part: once a new line makes it longer than kMoveAt
+// characters, everything after about kKeep characters (cut at a line end where one is
+// near) moves here in one chunk. Whatever the user types or deletes in the box changes
+// the log exactly there; nothing is ever dropped.
+//
+// The box must outlive this object. The log adds a "Copy Whole Log" entry below the
+// box's standard context menu (it sets the box's context-menu policy to custom).
+class ClickLog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kKeep = 1024;
+    static constexpr qsizetype kMoveAt = 2048;
+
+    explicit ClickLog(QLineEdit &box, QObject *parent = nullptr);
+    ~ClickLog() override;
+
+    // Puts `line` in front of the whole log with one write of the box, then moves the
+    // caret to the start so the newest line is in view. The box keeps the whole line,
+    // even one longer than kMoveAt.
+    void prepend(const QString &line);
+
+    // The box's text followed by everything moved out of it.
+    QString wholeText() const;
+    qsizetype size() const;
+    // How much of the log lives outside the box.
+    qsizetype movedOutSize() const { return m_movedOutSize; }
+
+    // Puts wholeText() on the clipboard.
+    void copyWholeLog() const;
+
+    QLineEdit &box() const { return m_box; }
+
+private:
+    void showContextMenu(const QPoint &position);
+
+    QLineEdit &m_box;
+    // Moved-out chunks, oldest first: the newest chunk was cut from the box last, so it
+    // comes right after the box's text. Appending a chunk costs only its own length.
+    std::vector<QString> m_movedOut;
+    qsizetype m_movedOutSize = 0;
+};
+
+} // namespace clicklog
