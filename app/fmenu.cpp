@@ -1,5 +1,6 @@
 #include "fmenu.h"
 
+#include "designed.h"
 #include "layout.h"
 
 #include "clicklog/clicklog.h"
@@ -12,21 +13,6 @@
 #include <cstdio>
 #include <limits>
 
-namespace {
-
-// The component's settings as the window stores them.
-zembra::SavedSettings zembra1Settings()
-{
-    zembra::SavedSettings settings;
-    settings.extentX = 1508;
-    settings.extentY = 661;
-    settings.font = zembra::FontDescription{QStringLiteral("MS Sans Serif"), 8.25, 400, 178,
-                                            false, false, false};
-    return settings;
-}
-
-} // namespace
-
 FMenu::FMenu(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FMenu"));
@@ -36,7 +22,7 @@ FMenu::FMenu(QWidget *parent) : QMainWindow(parent)
     clientArea->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(clientArea);
 
-    Zembra1 = new zembra::Zembra(clientArea, zembra1Settings());
+    Zembra1 = new zembra::Zembra(clientArea, app::zembra1Settings());
     Zembra1->setObjectName(QStringLiteral("Zembra1"));
     Zembra1->setGeometry(app::layout::zembra1);
 

@@ -33,6 +33,10 @@ constexpr auto kKeyRuns = std::to_array<KeyRun>({
     {0x70, 0x87, Qt::Key_F1},
 });
 
+constexpr int ShiftMask = keys::Shift;
+constexpr int CtrlMask = keys::Ctrl;
+constexpr int AltMask = keys::Alt;
+
 } // namespace
 
 std::optional<Qt::Key> qtKeyForVirtualKey(int keyCode)
@@ -44,18 +48,37 @@ std::optional<Qt::Key> qtKeyForVirtualKey(int keyCode)
     return std::nullopt;
 }
 
+std::optional<int> virtualKeyForQtKey(Qt::Key key)
+{
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    for (const KeyRun &run : kKeyRuns) {
+        const int offset = int(key) - int(run.firstKey);
+        if (offset >= 0 && offset <= run.lastCode - run.firstCode)
+            return run.firstCode + offset;
+    }
+    return std::nullopt;
+}
+
 std::optional<Qt::KeyboardModifiers> qtModifiersForMask(int shift)
 {
     if (shift < 0 || shift > 7)
         return std::nullopt;
     Qt::KeyboardModifiers modifiers;
-    if (shift & 1)
+    if (shift & ShiftMask)
         modifiers |= Qt::ShiftModifier;
-    if (shift & 2)
+    if (shift & CtrlMask)
         modifiers |= Qt::ControlModifier;
-    if (shift & 4)
+    if (shift & AltMask)
         modifiers |= Qt::AltModifier;
     return modifiers;
+}
+
+int maskForQtModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? ShiftMask : 0) |
+           (modifiers & Qt::ControlModifier ? CtrlMask : 0) |
+           (modifiers & Qt::AltModifier ? AltMask : 0);
 }
 
 std::optional<QKeyCombination> shortcutFor(int shift, int keyCode)

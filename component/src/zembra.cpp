@@ -1,18 +1,15 @@
 #include "zembra/zembra.h"
 
-#include "zembra/keytable.h"
+#include "itemmodel.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QHash>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <cmath>
-#include <limits>
-#include <vector>
 
 namespace zembra {
 
@@ -80,152 +77,46 @@ void ZembraFont::setSize(double points)
     emit changed(Attribute::Size);
 }
 
-// ---- Collection and views -----------------------------------------------------------
+// ---- Collection ---------------------------------------------------------------------
+
+ZembraItems::~ZembraItems() = default;
 
 namespace {
 
-// What the component built for one item. Guarded pointers: the host window may delete
-// the bar before the component.
-struct ItemView {
-    QPointer<QAction> action;
-    QPointer<QMenu> submenu; // set once the item has its first child
-};
-
-QString describe(const Variant &value)
-{
-    return value.isInteger() ? QString::number(value.toInteger())
-                             : QStringLiteral("\"%1\"").arg(value.toString());
-}
-
-} // namespace
-
-class ItemCollection;
-
-struct Zembra::Private {
-    SavedSettings settings;
-    ZembraFont *font = nullptr;
-    QPointer<QMenuBar> bar;
-    std::shared_ptr<ItemCollection> items;
-    std::vector<ItemView> views; // parallel to the collection's records
-};
-
+// The face a program holds: every call goes to the component's model while it lives.
 class ItemCollection final : public ZembraItems {
 public:
-    explicit ItemCollection(Zembra *owner) : m_owner(owner) {}
+    explicit ItemCollection(std::weak_ptr<detail::ItemModel> model) : m_model(std::move(model)) {}
 
-    Variant Add(const Variant &parent, const QString &key, int style, const QString &caption,
-                const Picture &picture, int shift, int keyCode, int checked, bool enabled,
-                bool visible) override;
+    using ZembraItems::Add;
+    Variant Add(const ItemDescription &item) override { return model().add(item); }
     QString Caption(const Variant &itemIndex) const override
     {
-        return record(itemIndex).caption;
+        return model().caption(itemIndex.toInteger());
     }
-    QString Key(const Variant &itemIndex) const override { return record(itemIndex).key; }
-    ItemRecord Item(const Variant &itemIndex) const override { return record(itemIndex); }
-    qint32 Count() const override
+    QString Key(const Variant &itemIndex) const override
     {
-        requireOwner();
-        return qint32(m_records.size());
+        return model().key(itemIndex.toInteger());
     }
-
-    // Called by the component's destructor: every later call fails cleanly.
-    void detach() { m_owner = nullptr; }
-
-    ItemRecord &recordAt(qint32 index) { return m_records[size_t(index - 1)]; }
+    ItemDescription Item(const Variant &itemIndex) const override
+    {
+        return model().item(itemIndex.toInteger());
+    }
+    qint32 Count() const override { return model().count(); }
 
 private:
-    void requireOwner() const
+    detail::ItemModel &model() const
     {
-        if (!m_owner)
+        // The component lives on one thread, so the model cannot vanish during a call.
+        detail::ItemModel *model = m_model.lock().get();
+        if (!model)
             throw ZembraError(Status::ComponentGone,
                               QStringLiteral("the menu component no longer exists"));
+        return *model;
     }
-    const ItemRecord &record(const Variant &itemIndex) const;
-    // Index of the item that `parent` names, 0 for the bar; throws for anything else.
-    qint32 resolveParent(const Variant &parent) const;
 
-    QPointer<Zembra> m_owner;
-    std::vector<ItemRecord> m_records;
-    QHash<QString, qint32> m_indexByKey;
+    std::weak_ptr<detail::ItemModel> m_model;
 };
-
-const ItemRecord &ItemCollection::record(const Variant &itemIndex) const
-{
-    requireOwner();
-    const qint32 index = itemIndex.toInteger();
-    if (index < 1 || index > qint32(m_records.size()))
-        throw ZembraError(Status::OutOfRange,
-                          QStringLiteral("there is no item %1; items are numbered 1 to %2")
-                              .arg(index)
-                              .arg(m_records.size()));
-    return m_records[size_t(index - 1)];
-}
-
-qint32 ItemCollection::resolveParent(const Variant &parent) const
-{
-    if (parent.isInteger()) {
-        if (parent.toInteger() != 0)
-            throw ZembraError(Status::InvalidArgument,
-                              QStringLiteral("the parent must be 0 (a title on the menu bar) or "
-                                             "the key of an earlier item, not %1")
-                                  .arg(parent.toInteger()));
-        return 0;
-    }
-    const QString parentKey = parent.toString();
-    const auto found = m_indexByKey.constFind(parentKey);
-    if (parentKey.isEmpty() || found == m_indexByKey.constEnd())
-        throw ZembraError(Status::UnknownParent,
-                          QStringLiteral("no earlier item has the key %1").arg(describe(parent)));
-    if (m_records[size_t(*found - 1)].style == StyleSeparator)
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("item %1 (key %2) is a separator and cannot hold items")
-                              .arg(*found)
-                              .arg(describe(parent)));
-    return *found;
-}
-
-Variant ItemCollection::Add(const Variant &parent, const QString &key, int style,
-                            const QString &caption, const Picture &picture, int shift,
-                            int keyCode, int checked, bool enabled, bool visible)
-{
-    requireOwner();
-    // Every check comes before the first change, so a rejected call leaves no trace.
-    const qint32 parentIndex = resolveParent(parent);
-    if (!key.isEmpty() && m_indexByKey.contains(key))
-        throw ZembraError(Status::DuplicateKey, QStringLiteral("the key \"%1\" is already used by item %2")
-                                                    .arg(key)
-                                                    .arg(m_indexByKey.value(key)));
-    if (style < StyleNormal || style > StyleSeparator)
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("the style must be 0 to 3, not %1").arg(style));
-    if (!qtModifiersForMask(shift))
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("the shift mask must be 0 to 7, not %1").arg(shift));
-    if (keyCode != 0 && !qtKeyForVirtualKey(keyCode))
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("the key code %1 is not a key this component knows")
-                              .arg(keyCode));
-    if (keyCode == 0 && shift != 0)
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("the shift mask %1 needs a key code").arg(shift));
-    if (checked != 0 && checked != 1)
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("checked must be 0 or 1, not %1").arg(checked));
-    if (m_records.size() >= size_t(std::numeric_limits<qint32>::max()))
-        throw ZembraError(Status::OutOfRange, QStringLiteral("the menu is full"));
-
-    m_records.push_back(ItemRecord{parent, key, style, caption, picture, shift, keyCode,
-                                   checked, enabled, visible});
-    const qint32 index = qint32(m_records.size());
-    if (!key.isEmpty())
-        m_indexByKey.insert(key, index);
-    m_owner->buildView(index, parentIndex);
-    return index;
-}
-
-// ---- The component ------------------------------------------------------------------
-
-namespace {
 
 int himetricToPixels(qint32 himetric)
 {
@@ -234,6 +125,16 @@ int himetricToPixels(qint32 himetric)
 }
 
 } // namespace
+
+// ---- The component ------------------------------------------------------------------
+
+struct Zembra::Private {
+    SavedSettings settings;
+    ZembraFont *font = nullptr;
+    QPointer<QMenuBar> bar;
+    std::shared_ptr<detail::ItemModel> model;
+    MenuItemsRef items;
+};
 
 Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
     : QWidget(parent), d(std::make_unique<Private>())
@@ -245,13 +146,17 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
 
     d->settings = settings;
     d->font = new ZembraFont(settings.font, this);
-    d->items = std::make_shared<ItemCollection>(this);
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);
 
     d->bar = new QMenuBar(host);
     d->bar->setFont(d->font->toQFont());
     host->setMenuBar(d->bar);
+
+    d->model = std::make_shared<detail::ItemModel>(
+        this, d->bar, [font = d->font] { return font->toQFont(); },
+        [this](qint32 index) { onChosen(index); });
+    d->items = std::make_shared<ItemCollection>(d->model);
 
     connect(d->font, &ZembraFont::changed, this, [this] { applyFont(); });
     qApp->installEventFilter(this);
@@ -260,7 +165,8 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
 Zembra::~Zembra()
 {
     qApp->removeEventFilter(this);
-    d->items->detach();
+    // Kept references to the collection fail from here on.
+    d->model.reset();
     delete d->bar.data();
 }
 
@@ -274,6 +180,21 @@ ZembraFont &Zembra::Font() const
     return *d->font;
 }
 
+QAction *Zembra::action(qint32 itemIndex) const
+{
+    return d->model->action(itemIndex);
+}
+
+QMenu *Zembra::submenu(qint32 itemIndex) const
+{
+    return d->model->submenu(itemIndex);
+}
+
+qint32 Zembra::indexOf(const QAction *action) const
+{
+    return d->model->indexOf(action);
+}
+
 QMenuBar *Zembra::menuBarWidget() const
 {
     return d->bar;
@@ -284,60 +205,19 @@ QSize Zembra::savedExtentInPixels() const
     return {himetricToPixels(d->settings.extentX), himetricToPixels(d->settings.extentY)};
 }
 
-void Zembra::buildView(qint32 index, qint32 parentIndex)
+void Zembra::onChosen(qint32 index)
 {
-    const ItemRecord &item = d->items->recordAt(index);
-    auto *action = new QAction(this);
-    if (item.style == StyleSeparator) {
-        action->setSeparator(true);
-    } else {
-        action->setText(item.caption);
-        if (item.picture)
-            action->setIcon(*item.picture);
-        if (const auto combination = shortcutFor(item.shift, item.keyCode))
-            action->setShortcut(QKeySequence(*combination));
-        if (item.style == StyleCheck) {
-            action->setCheckable(true);
-            action->setChecked(item.checked == 1);
-        }
-    }
-    action->setEnabled(item.enabled);
-    action->setVisible(item.visible);
-    connect(action, &QAction::triggered, this, [this, index] { onTriggered(index); });
-
-    d->views.push_back(ItemView{action, nullptr});
-    if (parentIndex == 0) {
-        if (d->bar)
-            d->bar->addAction(action);
+    // Qt's menus trigger neither separators nor heads, but a program's code may.
+    if (d->model->isSeparator(index) || d->model->submenu(index))
         return;
-    }
-    ItemView &parentView = d->views[size_t(parentIndex - 1)];
-    if (!parentView.submenu && parentView.action) {
-        // The first child turns its parent into a submenu head.
-        parentView.submenu = new QMenu(d->bar ? static_cast<QWidget *>(d->bar) : this);
-        parentView.submenu->setFont(d->font->toQFont());
-        parentView.action->setMenu(parentView.submenu.data());
-    }
-    if (parentView.submenu)
-        parentView.submenu->addAction(action);
-}
-
-void Zembra::onTriggered(qint32 index)
-{
-    const ItemView &view = d->views[size_t(index - 1)];
-    ItemRecord &item = d->items->recordAt(index);
-    if (item.style == StyleSeparator || view.submenu)
-        return;
-    if (item.style == StyleCheck && view.action)
-        item.checked = view.action->isChecked() ? 1 : 0;
     // The handler may end the program or destroy this component: touch nothing after it.
     emit ItemClick(index);
 }
 
 void Zembra::applyFont()
 {
-    // Popups do not inherit the bar's font, so every menu of the bar gets it, the bar's
-    // own overflow menu included.
+    // Popups do not inherit the bar's font, so every menu gets it, the bar's own overflow
+    // menu included.
     if (!d->bar)
         return;
     const QFont font = d->font->toQFont();
@@ -350,23 +230,19 @@ bool Zembra::eventFilter(QObject *watched, QEvent *event)
 {
     // Text boxes claim keys such as Ctrl+C or Delete through ShortcutOverride. A menu whose
     // shown shortcut did something else would look broken, so an enabled item's shortcut
-    // wins while the focus is anywhere in this window.
-    if (event->type() != QEvent::ShortcutOverride)
+    // wins while the focus is anywhere in this window. Every other event passes untouched.
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
         return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != window())
+    if (static_cast<QWidget *>(watched)->window() != window())
         return false;
     const auto *keyEvent = static_cast<QKeyEvent *>(event);
     const QKeyCombination pressed(keyEvent->modifiers() & ~Qt::KeypadModifier,
                                   Qt::Key(keyEvent->key()));
-    for (const ItemView &view : d->views) {
-        if (view.action && view.action->isEnabled() && view.action->isVisible() &&
-            !view.action->shortcut().isEmpty() && view.action->shortcut()[0] == pressed) {
-            event->ignore();
-            return true;
-        }
-    }
-    return false;
+    if (!d->model->shortcutOwner(pressed))
+        return false;
+    // Not accepted, so the shortcut map goes on to the item's action.
+    event->ignore();
+    return true;
 }
 
 } // namespace zembra

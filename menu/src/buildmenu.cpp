@@ -76,14 +76,10 @@ void BuildMenu(zembra::Zembra &Zembra1, const ProgramDirectory &programDirectory
 {
     zembra::MenuItemsRef menuItems = Zembra1.MenuItems();
     for (const MenuRow &row : menuRows()) {
-        zembra::Picture picture;
+        zembra::ItemDescription item = row.item;
         if (row.icon)
-            picture = LoadMenuIcon(QString::fromUtf8(row.icon), programDirectory);
-        const zembra::Variant parent =
-            row.parent ? zembra::Variant(QString::fromUtf8(row.parent)) : zembra::Variant(0);
-        menuItems->Add(parent, QString::fromUtf8(row.key), row.style,
-                       QString::fromUtf8(row.caption), picture, row.shift, row.keyCode,
-                       row.checked, row.enabled, row.visible);
+            item.picture = LoadMenuIcon(QString::fromUtf8(row.icon), programDirectory);
+        menuItems->Add(item);
     }
     menuItems.reset();
 

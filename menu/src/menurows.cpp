@@ -1,127 +1,126 @@
 #include "menu/menurows.h"
 
-#include <array>
+#include "zembra/keytable.h"
+
+#include <iterator>
 
 namespace menu {
-namespace {
 
-constexpr const char *top = nullptr;
-constexpr const char *noIcon = nullptr;
-constexpr bool on = true;
-constexpr bool off = false;
-
-// parent, key, style, caption, icon, shift, keyCode, checked, enabled, visible
-constexpr auto kRows = std::to_array<MenuRow>({
-    // File
-    {top, "keyFile", 0, "&File", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "keyNew", 0, "&New", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "keyOpen", 0, "&Open", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "keyClose", 0, "&Close", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 1, "Add Ne&w Item...", "AddNewItem", 3, 65, 0, on, on},
-    {"keyFile", "", 1, "Add Existin&g Item...", "AddExistingItem", 2, 68, 0, on, on},
-    {"keyFile", "keyAddProject", 0, "A&dd Project", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 1, "Op&en Solution...", "OpenSolution", 0, 0, 0, on, on},
-    {"keyFile", "", 1, "Close Solu&tion...", "CloseSolution", 0, 0, 0, on, on},
-    {"keyFile", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 1, "&Save Form1.vb", "Save", 2, 83, 0, on, on},
-    {"keyFile", "", 1, "Save Form1.vb &As...", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 1, "Ad&vanced Save Options...", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 1, "Save A&ll", "SaveAll", 3, 83, 0, on, on},
-    {"keyFile", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 1, "Page Se&tup...", "PageSetup", 0, 0, 0, on, on},
-    {"keyFile", "", 1, "&Print...", "Print", 2, 80, 0, on, on},
-    {"keyFile", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "keyRecent", 0, "Recent &Files", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyFile", "keyExit", 0, "E&xit", noIcon, 4, 81, 0, on, on},
-    {"keyNew", "", 1, "&Project...", "NewProject", 2, 78, 0, on, on},
-    {"keyNew", "", 1, "&File...", "NewFile", 3, 78, 0, on, on},
-    {"keyNew", "", 1, "&Blank Solution...", "BlankSolution", 0, 0, 0, on, on},
-    {"keyOpen", "", 1, "&Project...", "OpenProject", 2, 79, 0, on, on},
-    {"keyOpen", "", 1, "Project From &Web...", "OpenProjectFromWeb", 0, 0, 0, on, on},
-    {"keyOpen", "", 1, "&File...", "OpenFile", 3, 79, 0, on, on},
-    {"keyAddProject", "", 0, "&New Project...", noIcon, 0, 0, 0, on, on},
-    {"keyAddProject", "", 0, "&Existing Project...", noIcon, 0, 0, 0, on, on},
-    {"keyAddProject", "", 0, "Existing Project &From Web...", noIcon, 0, 0, 0, on, on},
-    {"keyRecent", "", 0, "&1 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.vb", noIcon, 0, 0, 0, on, on},
-    {"keyRecent", "", 0, "&2 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.resx", noIcon, 0, 0, 0, on, on},
-    {"keyRecent", "", 0, "&3 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Licenses.licx", noIcon, 0, 0, 0, on, on},
-    {"keyRecent", "", 0, "&4 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\UserControl1.vb", noIcon, 0, 0, 0, on, on},
-
-    // Edit
-    {top, "keyEdit", 0, "&Edit", noIcon, 0, 0, 0, on, on},
-    {"keyEdit", "", 1, "&Undo", "Undo", 2, 90, 0, on, on},
-    {"keyEdit", "", 1, "&Redo", "Redo", 3, 90, 0, off, on},
-    {"keyEdit", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyEdit", "", 1, "Cu&t", "Cut", 2, 88, 0, on, on},
-    {"keyEdit", "", 1, "&Copy", "Copy", 2, 67, 0, on, on},
-    {"keyEdit", "", 1, "&Paste", "Paste", 2, 86, 0, off, on},
-    {"keyEdit", "", 1, "&Delete", "Delete", 0, 46, 0, on, on},
-    {"keyEdit", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyEdit", "", 0, "Select &All", noIcon, 2, 65, 0, on, on},
-    {"keyEdit", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyEdit", "keyFindAndReplace", 1, "&Find and Replace", noIcon, 0, 0, 0, on, on},
-    {"keyEdit", "", 0, "&Goto...", noIcon, 0, 0, 0, on, on},
-    {"keyFindAndReplace", "", 1, "&Find", "Find", 2, 70, 0, on, on},
-    {"keyFindAndReplace", "", 1, "R&eplace", "Replace", 2, 72, 0, on, on},
-    {"keyFindAndReplace", "", 1, "F&ind in Files", "FindInFiles", 0, 0, 0, on, on},
-    {"keyFindAndReplace", "", 1, "Replace in File&s", "ReplaceInFiles", 3, 72, 0, on, on},
-    {"keyFindAndReplace", "", 1, "Find S&ymbol", "FindSymbol", 7, 123, 0, on, on},
-
-    // View
-    {top, "keyView", 0, "&View", noIcon, 0, 0, 0, on, on},
-    {"keyView", "", 1, "&Code", "Code", 0, 118, 0, on, on},
-    {"keyView", "", 1, "&Designer", "Designer", 1, 118, 0, on, on},
-    {"keyView", "", 1, "&Open", "ViewOpen", 0, 0, 0, on, on},
-    {"keyView", "", 0, "Ope&n With...", noIcon, 0, 0, 0, on, on},
-    {"keyView", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyView", "keyToolbars", 0, "&Toolbars", noIcon, 0, 0, 0, on, on},
-    {"keyView", "", 1, "F&ull Screen", "FullScreen", 5, 13, 0, on, on},
-    {"keyToolbars", "", 2, "Build", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 2, "Debug", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 2, "Formatting", noIcon, 0, 0, 1, on, on},
-    {"keyToolbars", "", 2, "Full Screen", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 2, "HTML Editor", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 2, "Query", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 2, "Source Control", noIcon, 0, 0, 1, on, on},
-    {"keyToolbars", "", 2, "Table", noIcon, 0, 0, 1, on, on},
-    {"keyToolbars", "", 2, "XML Data", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 2, "XML Schema", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyToolbars", "", 0, "&Customize...", noIcon, 0, 0, 0, on, on},
-
-    // Debug
-    {top, "keyDebug", 0, "&Debug", noIcon, 0, 0, 0, on, on},
-    {"keyDebug", "keyDebugWindows", 0, "&Windows", noIcon, 0, 0, 0, on, on},
-    {"keyDebug", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyDebug", "", 1, "&Start", "Start", 0, 116, 0, on, on},
-    {"keyDebug", "", 1, "Start Without Debu&gging", "StartNoDebug", 2, 116, 0, on, on},
-    {"keyDebug", "", 1, "&Processes...", "Processes", 0, 0, 0, on, on},
-    {"keyDebug", "", 1, "&Exceptions...", "Exceptions", 6, 69, 0, on, on},
-    {"keyDebugWindows", "", 1, "&BreakPoints", "BreakPoints", 6, 66, 0, on, on},
-    {"keyDebugWindows", "", 1, "&Inmediate", "Inmediate", 2, 71, 0, on, on},
-
-    // Help
-    {top, "keyHelp", 0, "&Help", noIcon, 0, 0, 0, on, on},
-    {"keyHelp", "", 1, "Dynamic &Help", "DynamicHelp", 2, 112, 0, on, on},
-    {"keyHelp", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyHelp", "", 1, "&Contents...", "Contents", 6, 112, 0, on, on},
-    {"keyHelp", "", 1, "&Index...", "Index", 6, 113, 0, on, on},
-    {"keyHelp", "", 1, "&Search...", "Search", 6, 114, 0, on, on},
-    {"keyHelp", "", 3, "", noIcon, 0, 0, 0, on, on},
-    {"keyHelp", "", 0, "H&elp on Help", noIcon, 0, 0, 0, on, on},
-    {"keyHelp", "", 0, "&About Zembra...", noIcon, 0, 0, 0, on, on},
-});
-
-static_assert(kRows.size() == 92, "the demo menu has 92 items");
-
-} // namespace
+using namespace zembra::keys;
+using zembra::StyleCheck;
+using zembra::StyleItem;
+using zembra::StyleSeparator;
 
 std::span<const MenuRow> menuRows()
 {
-    return kRows;
+    // One row per item, in the order they are added; a field left out has the default of
+    // an ordinary, enabled, visible item under the bar with no shortcut. The name after
+    // a row's braces is its icon in the Images folder.
+    static const MenuRow rows[] = {
+        // File
+        {{.key = "keyFile", .caption = "&File"}},
+        {{.parent = "keyFile", .key = "keyNew", .caption = "&New"}},
+        {{.parent = "keyFile", .key = "keyOpen", .caption = "&Open"}},
+        {{.parent = "keyFile", .key = "keyClose", .caption = "&Close"}},
+        {{.parent = "keyFile", .style = StyleSeparator}},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Add Ne&w Item...", .shift = Ctrl | Shift, .keyCode = 'A'}, "AddNewItem"},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Add Existin&g Item...", .shift = Ctrl, .keyCode = 'D'}, "AddExistingItem"},
+        {{.parent = "keyFile", .key = "keyAddProject", .caption = "A&dd Project"}},
+        {{.parent = "keyFile", .style = StyleSeparator}},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Op&en Solution..."}, "OpenSolution"},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Close Solu&tion..."}, "CloseSolution"},
+        {{.parent = "keyFile", .style = StyleSeparator}},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "&Save Form1.vb", .shift = Ctrl, .keyCode = 'S'}, "Save"},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Save Form1.vb &As..."}},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Ad&vanced Save Options..."}},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Save A&ll", .shift = Ctrl | Shift, .keyCode = 'S'}, "SaveAll"},
+        {{.parent = "keyFile", .style = StyleSeparator}},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "Page Se&tup..."}, "PageSetup"},
+        {{.parent = "keyFile", .style = StyleItem, .caption = "&Print...", .shift = Ctrl, .keyCode = 'P'}, "Print"},
+        {{.parent = "keyFile", .style = StyleSeparator}},
+        {{.parent = "keyFile", .key = "keyRecent", .caption = "Recent &Files"}},
+        {{.parent = "keyFile", .style = StyleSeparator}},
+        {{.parent = "keyFile", .key = "keyExit", .caption = "E&xit", .shift = Alt, .keyCode = 'Q'}},
+        {{.parent = "keyNew", .style = StyleItem, .caption = "&Project...", .shift = Ctrl, .keyCode = 'N'}, "NewProject"},
+        {{.parent = "keyNew", .style = StyleItem, .caption = "&File...", .shift = Ctrl | Shift, .keyCode = 'N'}, "NewFile"},
+        {{.parent = "keyNew", .style = StyleItem, .caption = "&Blank Solution..."}, "BlankSolution"},
+        {{.parent = "keyOpen", .style = StyleItem, .caption = "&Project...", .shift = Ctrl, .keyCode = 'O'}, "OpenProject"},
+        {{.parent = "keyOpen", .style = StyleItem, .caption = "Project From &Web..."}, "OpenProjectFromWeb"},
+        {{.parent = "keyOpen", .style = StyleItem, .caption = "&File...", .shift = Ctrl | Shift, .keyCode = 'O'}, "OpenFile"},
+        {{.parent = "keyAddProject", .caption = "&New Project..."}},
+        {{.parent = "keyAddProject", .caption = "&Existing Project..."}},
+        {{.parent = "keyAddProject", .caption = "Existing Project &From Web..."}},
+        {{.parent = "keyRecent", .caption = "&1 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.vb"}},
+        {{.parent = "keyRecent", .caption = "&2 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.resx"}},
+        {{.parent = "keyRecent", .caption = "&3 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Licenses.licx"}},
+        {{.parent = "keyRecent", .caption = "&4 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\UserControl1.vb"}},
+
+        // Edit
+        {{.key = "keyEdit", .caption = "&Edit"}},
+        {{.parent = "keyEdit", .style = StyleItem, .caption = "&Undo", .shift = Ctrl, .keyCode = 'Z'}, "Undo"},
+        {{.parent = "keyEdit", .style = StyleItem, .caption = "&Redo", .shift = Ctrl | Shift, .keyCode = 'Z', .enabled = false}, "Redo"},
+        {{.parent = "keyEdit", .style = StyleSeparator}},
+        {{.parent = "keyEdit", .style = StyleItem, .caption = "Cu&t", .shift = Ctrl, .keyCode = 'X'}, "Cut"},
+        {{.parent = "keyEdit", .style = StyleItem, .caption = "&Copy", .shift = Ctrl, .keyCode = 'C'}, "Copy"},
+        {{.parent = "keyEdit", .style = StyleItem, .caption = "&Paste", .shift = Ctrl, .keyCode = 'V', .enabled = false}, "Paste"},
+        {{.parent = "keyEdit", .style = StyleItem, .caption = "&Delete", .keyCode = Delete}, "Delete"},
+        {{.parent = "keyEdit", .style = StyleSeparator}},
+        {{.parent = "keyEdit", .caption = "Select &All", .shift = Ctrl, .keyCode = 'A'}},
+        {{.parent = "keyEdit", .style = StyleSeparator}},
+        {{.parent = "keyEdit", .key = "keyFindAndReplace", .style = StyleItem, .caption = "&Find and Replace"}},
+        {{.parent = "keyEdit", .caption = "&Goto..."}},
+        {{.parent = "keyFindAndReplace", .style = StyleItem, .caption = "&Find", .shift = Ctrl, .keyCode = 'F'}, "Find"},
+        {{.parent = "keyFindAndReplace", .style = StyleItem, .caption = "R&eplace", .shift = Ctrl, .keyCode = 'H'}, "Replace"},
+        {{.parent = "keyFindAndReplace", .style = StyleItem, .caption = "F&ind in Files"}, "FindInFiles"},
+        {{.parent = "keyFindAndReplace", .style = StyleItem, .caption = "Replace in File&s", .shift = Ctrl | Shift, .keyCode = 'H'}, "ReplaceInFiles"},
+        {{.parent = "keyFindAndReplace", .style = StyleItem, .caption = "Find S&ymbol", .shift = Ctrl | Shift | Alt, .keyCode = F12}, "FindSymbol"},
+
+        // View
+        {{.key = "keyView", .caption = "&View"}},
+        {{.parent = "keyView", .style = StyleItem, .caption = "&Code", .keyCode = F7}, "Code"},
+        {{.parent = "keyView", .style = StyleItem, .caption = "&Designer", .shift = Shift, .keyCode = F7}, "Designer"},
+        {{.parent = "keyView", .style = StyleItem, .caption = "&Open"}, "ViewOpen"},
+        {{.parent = "keyView", .caption = "Ope&n With..."}},
+        {{.parent = "keyView", .style = StyleSeparator}},
+        {{.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"}},
+        {{.parent = "keyView", .style = StyleItem, .caption = "F&ull Screen", .shift = Shift | Alt, .keyCode = Enter}, "FullScreen"},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "Build"}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "Debug"}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "Formatting", .checked = 1}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "Full Screen"}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "HTML Editor"}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "Query"}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "Source Control", .checked = 1}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "Table", .checked = 1}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "XML Data"}},
+        {{.parent = "keyToolbars", .style = StyleCheck, .caption = "XML Schema"}},
+        {{.parent = "keyToolbars", .style = StyleSeparator}},
+        {{.parent = "keyToolbars", .caption = "&Customize..."}},
+
+        // Debug
+        {{.key = "keyDebug", .caption = "&Debug"}},
+        {{.parent = "keyDebug", .key = "keyDebugWindows", .caption = "&Windows"}},
+        {{.parent = "keyDebug", .style = StyleSeparator}},
+        {{.parent = "keyDebug", .style = StyleItem, .caption = "&Start", .keyCode = F5}, "Start"},
+        {{.parent = "keyDebug", .style = StyleItem, .caption = "Start Without Debu&gging", .shift = Ctrl, .keyCode = F5}, "StartNoDebug"},
+        {{.parent = "keyDebug", .style = StyleItem, .caption = "&Processes..."}, "Processes"},
+        {{.parent = "keyDebug", .style = StyleItem, .caption = "&Exceptions...", .shift = Ctrl | Alt, .keyCode = 'E'}, "Exceptions"},
+        {{.parent = "keyDebugWindows", .style = StyleItem, .caption = "&BreakPoints", .shift = Ctrl | Alt, .keyCode = 'B'}, "BreakPoints"},
+        {{.parent = "keyDebugWindows", .style = StyleItem, .caption = "&Inmediate", .shift = Ctrl, .keyCode = 'G'}, "Inmediate"},
+
+        // Help
+        {{.key = "keyHelp", .caption = "&Help"}},
+        {{.parent = "keyHelp", .style = StyleItem, .caption = "Dynamic &Help", .shift = Ctrl, .keyCode = F1}, "DynamicHelp"},
+        {{.parent = "keyHelp", .style = StyleSeparator}},
+        {{.parent = "keyHelp", .style = StyleItem, .caption = "&Contents...", .shift = Ctrl | Alt, .keyCode = F1}, "Contents"},
+        {{.parent = "keyHelp", .style = StyleItem, .caption = "&Index...", .shift = Ctrl | Alt, .keyCode = F2}, "Index"},
+        {{.parent = "keyHelp", .style = StyleItem, .caption = "&Search...", .shift = Ctrl | Alt, .keyCode = F3}, "Search"},
+        {{.parent = "keyHelp", .style = StyleSeparator}},
+        {{.parent = "keyHelp", .caption = "H&elp on Help"}},
+        {{.parent = "keyHelp", .caption = "&About Zembra..."}},
+    };
+    static_assert(std::size(rows) == 92, "the demo menu has 92 items");
+    return rows;
 }
 
 } // namespace menu

@@ -1,4 +1,5 @@
 #include "clicklog/itemclick.h"
+#include "zembra/keytable.h"
 
 #include "../support/zembrahost.h"
 
@@ -22,11 +23,7 @@ public:
     bool captionFails = false;
     bool keyFails = false;
 
-    Variant Add(const Variant &, const QString &, int, const QString &, const Picture &, int,
-                int, int, bool, bool) override
-    {
-        return 0;
-    }
+    Variant Add(const ItemDescription &) override { return 0; }
     QString Caption(const Variant &index) const override
     {
         *calls << QStringLiteral("Caption(%1) text=%2").arg(index.toInteger()).arg(text->text().size());
@@ -41,7 +38,7 @@ public:
             throw ZembraError(Status::OutOfRange, QStringLiteral("no such item"));
         return key;
     }
-    ItemRecord Item(const Variant &) const override { return {}; }
+    ItemDescription Item(const Variant &) const override { return {}; }
     qint32 Count() const override { return 1; }
 };
 
@@ -110,9 +107,9 @@ void tst_ItemClick::logLine()
 void tst_ItemClick::newestFirstAndCaretAtStart()
 {
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "", 1, "Save A&ll");
-    host.add("keyFile", "", 1, "&Project...");
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "Save A&ll"});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Project..."});
     host.edit->setText("Text1");
     clicklog::ClickLog log(*host.edit);
     int ended = 0;
@@ -154,8 +151,8 @@ void tst_ItemClick::onlyExactKeyExitEnds()
     QFETCH(int, ends);
 
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", key, 0, "E&xit", 4, 81);
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .key = key, .caption = "E&xit", .shift = keys::Alt, .keyCode = 'Q'});
     host.edit->setText("Text1");
     clicklog::ClickLog log(*host.edit);
     int ended = 0;

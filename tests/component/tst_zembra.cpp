@@ -102,9 +102,9 @@ void tst_Zembra::addRejects()
     QFETCH(Status, status);
 
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "keyItem", 1, "&Item");
-    host.add("keyFile", "keySep", 3, "");
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .key = "keyItem", .style = StyleItem, .caption = "&Item"});
+    host.add({.parent = "keyFile", .key = "keySep", .style = StyleSeparator});
     QMenu *fileMenu = host.title(0)->menu();
     QVERIFY(fileMenu);
 
@@ -120,7 +120,7 @@ void tst_Zembra::addRejects()
     QCOMPARE(host.zembra->menuBarWidget()->actions().size(), 1);
     QCOMPARE(fileMenu->actions().size(), 2);
     QVERIFY(!host.title(0)->menu()->actions().at(0)->menu());
-    host.add("keyFile", "keyFresh", 0, "Fresh");
+    host.add({.parent = "keyFile", .key = "keyFresh", .caption = "Fresh"});
     QCOMPARE(host.items()->Count(), 4);
 }
 
@@ -128,13 +128,13 @@ void tst_Zembra::addBuildsTheMenuTree()
 {
     Host host;
     // A head's children may follow other items of its menu.
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "keyNew", 0, "&New");
-    host.add("keyFile", "", 1, "&Save", 2, 83);
-    host.add("keyFile", "", 3, "");
-    host.add("keyFile", "", 1, "&Hidden", 0, 0, 0, true, false);
-    host.add("keyNew", "", 1, "&Project...", 2, 78);
-    host.add("keyFile", "", 1, "&Project...", 0, 0, 0, false);
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Save", .shift = keys::Ctrl, .keyCode = 'S'});
+    host.add({.parent = "keyFile", .style = StyleSeparator});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Hidden", .visible = false});
+    host.add({.parent = "keyNew", .style = StyleItem, .caption = "&Project...", .shift = keys::Ctrl, .keyCode = 'N'});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Project...", .enabled = false});
 
     QMenu *file = host.title(0)->menu();
     QVERIFY(file);
@@ -207,8 +207,8 @@ void tst_Zembra::keyTable()
 
     // The component accepts exactly what the table knows and shows it on the item.
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "", 1, "Item", shift, keyCode);
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "Item", .shift = shift, .keyCode = keyCode});
     QCOMPARE(host.title(0)->menu()->actions()[0]->shortcut(), QKeySequence(*combination));
 }
 
@@ -236,9 +236,9 @@ void tst_Zembra::lookups()
     QFETCH(Status, status);
 
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "", 1, "Save A&ll", 3, 83);
-    host.add("keyFile", "keyExit", 0, "E&xit", 4, 81);
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "Save A&ll", .shift = keys::Ctrl | keys::Shift, .keyCode = 'S'});
+    host.add({.parent = "keyFile", .key = "keyExit", .caption = "E&xit", .shift = keys::Alt, .keyCode = 'Q'});
 
     if (!caption.isEmpty()) {
         QCOMPARE(host.items()->Caption(index), caption);
@@ -260,7 +260,7 @@ void tst_Zembra::referenceOutlivingTheComponentFails()
     MenuItemsRef kept;
     {
         Host host;
-        host.add(0, "keyFile", 0, "&File");
+        host.add({.key = "keyFile", .caption = "&File"});
         kept = host.items();
     }
     try {
@@ -274,9 +274,9 @@ void tst_Zembra::referenceOutlivingTheComponentFails()
 void tst_Zembra::fontNotifications()
 {
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "keyNew", 0, "&New");
-    host.add("keyNew", "", 0, "&Project...");
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
+    host.add({.parent = "keyNew", .caption = "&Project..."});
     ZembraFont &font = host.zembra->Font();
     QCOMPARE(font.description(), designedSettings().font);
     QCOMPARE(host.zembra->menuBarWidget()->font().pointSizeF(), 8.25);
@@ -305,8 +305,8 @@ void tst_Zembra::fontNotifications()
         QVERIFY(!view->font().italic() && !view->font().underline() && !view->font().strikeOut());
     }
     // A menu made after the change gets the font too.
-    host.add(0, "keyEdit", 0, "&Edit");
-    host.add("keyEdit", "", 0, "&Undo");
+    host.add({.key = "keyEdit", .caption = "&Edit"});
+    host.add({.parent = "keyEdit", .caption = "&Undo"});
     QCOMPARE(host.title(1)->menu()->font().pointSizeF(), 9.0);
 }
 
@@ -325,11 +325,11 @@ void tst_Zembra::fontRejectsBadValues()
 void tst_Zembra::chosenByKeyboard()
 {
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "", 3, "");
-    host.add("keyFile", "", 1, "&Gone", 0, 0, 0, false);
-    host.add("keyFile", "keyNew", 0, "&New");
-    host.add("keyNew", "", 1, "&Project...");
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .style = StyleSeparator});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Gone", .enabled = false});
+    host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
+    host.add({.parent = "keyNew", .style = StyleItem, .caption = "&Project..."});
     host.showActive();
     QSignalSpy spy(host.zembra, &Zembra::ItemClick);
 
@@ -372,8 +372,8 @@ void tst_Zembra::shortcutsBeatTheTextBox()
     QFETCH(bool, enabled);
 
     Host host;
-    host.add(0, "keyEdit", 0, "&Edit");
-    host.add("keyEdit", "keyIt", 1, "&It", shift, keyCode, 0, enabled);
+    host.add({.key = "keyEdit", .caption = "&Edit"});
+    host.add({.parent = "keyEdit", .key = "keyIt", .style = StyleItem, .caption = "&It", .shift = shift, .keyCode = keyCode, .enabled = enabled});
     host.showActive();
     host.edit->setFocus();
     host.edit->setCursorPosition(0);
@@ -398,12 +398,12 @@ void tst_Zembra::shortcutsBeatTheTextBox()
 void tst_Zembra::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
 {
     Host host;
-    host.add(0, "keyFile", 0, "&File");
-    host.add("keyFile", "", 3, "");
-    host.add("keyFile", "keyNew", 0, "&New");
-    host.add("keyFile", "", 1, "&Gone", 2, 80, 0, false);
-    host.add("keyFile", "", 1, "&Here");
-    host.add("keyNew", "", 1, "&Project...");
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .style = StyleSeparator});
+    host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Gone", .shift = keys::Ctrl, .keyCode = 'P', .enabled = false});
+    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Here"});
+    host.add({.parent = "keyNew", .style = StyleItem, .caption = "&Project..."});
     host.showActive();
     QSignalSpy spy(host.zembra, &Zembra::ItemClick);
 
@@ -423,10 +423,10 @@ void tst_Zembra::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
 void tst_Zembra::checkItemToggles()
 {
     Host host;
-    host.add(0, "keyView", 0, "&View");
-    host.add("keyView", "keyToolbars", 0, "&Toolbars");
-    host.add("keyToolbars", "", 2, "Build");
-    host.add("keyToolbars", "", 2, "Table", 0, 0, 1);
+    host.add({.key = "keyView", .caption = "&View"});
+    host.add({.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"});
+    host.add({.parent = "keyToolbars", .style = StyleCheck, .caption = "Build"});
+    host.add({.parent = "keyToolbars", .style = StyleCheck, .caption = "Table", .checked = 1});
     QAction *build = host.title(0)->menu()->actions()[0]->menu()->actions()[0];
     QAction *table = host.title(0)->menu()->actions()[0]->menu()->actions()[1];
     QVERIFY(build->isCheckable() && !build->isChecked());
@@ -445,8 +445,8 @@ void tst_Zembra::checkItemToggles()
 void tst_Zembra::handlerMayDestroyTheComponent()
 {
     auto host = std::make_unique<Host>();
-    host->add(0, "keyFile", 0, "&File");
-    host->add("keyFile", "keyExit", 0, "E&xit", 4, 81);
+    host->add({.key = "keyFile", .caption = "&File"});
+    host->add({.parent = "keyFile", .key = "keyExit", .caption = "E&xit", .shift = keys::Alt, .keyCode = 'Q'});
     host->showActive();
     QPointer<Zembra> zembra = host->zembra;
     connect(host->zembra, &Zembra::ItemClick, this, [&host] { host.reset(); });
@@ -460,7 +460,7 @@ void tst_Zembra::handlerMayDestroyTheComponent()
 void tst_Zembra::barSpansTheWindow()
 {
     Host host;
-    host.add(0, "keyFile", 0, "&File");
+    host.add({.key = "keyFile", .caption = "&File"});
     host.showActive();
     QMenuBar *bar = host.zembra->menuBarWidget();
     QCOMPARE(host.window->menuBar(), bar);

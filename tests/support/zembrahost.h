@@ -1,6 +1,9 @@
-// A main window hosting the component and a text box, the way a program does.
+// A main window hosting the component and a text box, the way a program does; used by
+// every test and the benchmarks.
 #pragma once
 
+#include "designed.h"
+#include "layout.h"
 #include "zembra/zembra.h"
 
 #include <QApplication>
@@ -14,7 +17,7 @@ namespace testsupport {
 
 inline zembra::SavedSettings designedSettings()
 {
-    return {1508, 661, {QStringLiteral("MS Sans Serif"), 8.25, 400, 178, false, false, false}};
+    return app::zembra1Settings();
 }
 
 struct Host {
@@ -27,23 +30,23 @@ struct Host {
     {
         window->setCentralWidget(client);
         zembra = new zembra::Zembra(client, designedSettings());
+        zembra->setGeometry(app::layout::zembra1);
         edit = new QLineEdit(QStringLiteral("text"), client);
-        edit->setGeometry(72, 96, 161, 57);
-        window->resize(424, 240);
+        edit->setGeometry(app::layout::text1);
+        window->resize(app::layout::clientArea.width(), app::layout::clientArea.height() + 27);
     }
 
     zembra::MenuItemsRef items() const { return zembra->MenuItems(); }
 
-    void add(const zembra::Variant &parent, const QString &key, int style,
-             const QString &caption, int shift = 0, int keyCode = 0, int checked = 0,
-             bool enabled = true, bool visible = true)
+    // Adds one item; returns its index.
+    qint32 add(const zembra::ItemDescription &item)
     {
-        items()->Add(parent, key, style, caption, nullptr, shift, keyCode, checked, enabled,
-                     visible);
+        return items()->Add(item).toInteger();
     }
 
-    // Shows the window and makes it active: shortcuts and access keys need that.
-    bool showActive()
+    // Shows the window and makes it active: shortcuts and access keys need that. Returns
+    // false when the window never became active; callers QVERIFY it.
+    [[nodiscard]] bool showActive()
     {
         window->show();
         QApplication::setActiveWindow(window.get());

@@ -2,13 +2,16 @@
 //
 // Contracts, in brief:
 // - Items are numbered from 1 in the order of Add; that number is the ItemIndex that
-//   ItemClick passes and that Caption and Key take. Items are never removed.
+//   ItemClick passes and that Caption, Key, Item and action() take. Items are never removed.
 // - A non-empty Key is unique among all items; "" may repeat.
 // - Every failing call throws ZembraError and changes nothing.
 // - The component owns its Qt objects (bar, menus, actions). MenuItems() hands out a
 //   counted reference to the collection; a reference kept past the component's life
 //   fails every call with Status::ComponentGone instead of touching freed memory.
+// - Every call must come from the thread that created the component (the GUI thread).
 #pragma once
+
+#include "zembra/zembra_export.h"
 
 #include <QFont>
 #include <QIcon>
@@ -20,6 +23,8 @@
 #include <stdexcept>
 #include <variant>
 
+class QAction;
+class QMenu;
 class QMenuBar;
 
 namespace zembra {
@@ -34,7 +39,7 @@ enum class Status {
 };
 
 // A failed call on the component: what kind of failure, and a message naming the value.
-class ZembraError : public std::runtime_error {
+class ZEMBRA_EXPORT ZembraError : public std::runtime_error {
 public:
     ZembraError(Status status, const QString &message);
     Status status() const noexcept { return m_status; }
@@ -45,7 +50,7 @@ private:
 };
 
 // A tagged value holding either a 32-bit integer or a string.
-class Variant {
+class ZEMBRA_EXPORT Variant {
 public:
     Variant(qint32 value) : m_value(value) {}
     Variant(const QString &value) : m_value(value) {}
@@ -69,41 +74,62 @@ using Picture = std::shared_ptr<const QIcon>;
 
 enum Style : int { StyleNormal = 0, StyleItem = 1, StyleCheck = 2, StyleSeparator = 3 };
 
-// Modifier mask bits of a shortcut; summed.
+// Modifier mask bits of a shortcut; summed. zembra/keytable.h has the short names
+// (keys::Ctrl, keys::F5 ...) that item tables use.
 enum ShiftMask : int { ShiftKey = 1, CtrlKey = 2, AltKey = 4 };
 
-// The stored form of one item: the ten arguments of Add as the component accepted them.
-// `checked` follows the item's check mark as the user toggles it.
-struct ItemRecord {
+// One item, as a program describes it to Add and as Item reads it back. Every field has
+// the default an ordinary item wants, so a table names only what differs:
+//   {.parent = "keyFile", .caption = "&Save", .shift = keys::Ctrl, .keyCode = 'S'}
+struct ItemDescription {
+    // 0 for a title on the bar, or the key of an earlier item that is not a separator;
+    // the first child turns that item into a submenu head.
     Variant parent = 0;
-    QString key;
-    int style = StyleNormal;
-    QString caption;
-    Picture picture;
-    int shift = 0;
-    int keyCode = 0;
-    int checked = 0;
+    QString key;              // "" for most items; any other key is unique
+    int style = StyleNormal;  // Style: 0 and 1 ordinary, 2 check item, 3 separator
+    QString caption;          // "&" before the access letter; "" for a separator
+    Picture picture;          // nullptr for none
+    int shift = 0;            // ShiftMask bits, 0..7; needs a keyCode
+    int keyCode = 0;          // Windows virtual-key code known to the key table, 0 for none
+    int checked = 0;          // 0 or 1; only a check item shows it
     bool enabled = true;
     bool visible = true;
+
+    bool operator==(const ItemDescription &) const = default;
 };
 
-// The item collection. Add appends; Caption, Key and Item read an item by its 1-based
-// index, given as an integer variant.
-class ZembraItems {
-public:
-    virtual ~ZembraItems() = default;
+// The old name of the description, kept for programs written against it.
+using ItemRecord = ItemDescription;
 
-    // Appends one item and returns its index as an integer variant.
-    // parent: the integer 0 for a title on the bar, or the key of an earlier item that is
-    //   not a separator; the first child turns that item into a submenu head.
-    // style 0..3; shift 0..7 (needs a keyCode); keyCode a Windows virtual-key code known
-    // to the key table, 0 for none; checked 0 or 1.
-    virtual Variant Add(const Variant &parent, const QString &key, int style,
-                        const QString &caption, const Picture &picture, int shift,
-                        int keyCode, int checked, bool enabled, bool visible) = 0;
+// The item collection: a thin face over the component's items. Add appends; Caption,
+// Key and Item read an item by its 1-based index, given as an integer variant. Lookups
+// throw ZembraError(WrongType) for a string index and (OutOfRange) outside 1..Count().
+class ZEMBRA_EXPORT ZembraItems {
+public:
+    virtual ~ZembraItems();
+
+    // Appends one item and returns its index as an integer variant. Throws ZembraError
+    // for any field outside what ItemDescription allows (InvalidArgument), an unknown
+    // parent (UnknownParent) or a key already used (DuplicateKey); a rejected item leaves
+    // no trace.
+    virtual Variant Add(const ItemDescription &item) = 0;
+
+    // The same, with the ten values in their stored order.
+    Variant Add(const Variant &parent, const QString &key, int style, const QString &caption,
+                const Picture &picture, int shift, int keyCode, int checked, bool enabled,
+                bool visible)
+    {
+        return Add(ItemDescription{parent, key, style, caption, picture, shift, keyCode, checked,
+                                   enabled, visible});
+    }
+
     virtual QString Caption(const Variant &itemIndex) const = 0;
     virtual QString Key(const Variant &itemIndex) const = 0;
-    virtual ItemRecord Item(const Variant &itemIndex) const = 0;
+    // The item as the user sees it now: caption, shortcut, check mark, enabled and visible
+    // are read from its action, so a change made by a click, by the keyboard or through
+    // the action itself reads back here. `checked` is 0 for an item that is not a check
+    // item; a shortcut the key table cannot express reads as 0/0.
+    virtual ItemDescription Item(const Variant &itemIndex) const = 0;
     virtual qint32 Count() const = 0;
 };
 
@@ -125,7 +151,7 @@ struct FontDescription {
 // The component's live font. Setting an attribute to a new value raises one changed()
 // notification; setting the value it already has raises none. Rejected values throw
 // ZembraError(InvalidArgument) and change nothing.
-class ZembraFont : public QObject {
+class ZEMBRA_EXPORT ZembraFont : public QObject {
     Q_OBJECT
 public:
     enum class Attribute { Name, Size };
@@ -138,7 +164,7 @@ public:
     const FontDescription &description() const { return m_description; }
     QFont toQFont() const;
 
-    void setName(const QString &name);  // non-empty
+    void setName(const QString &name);  // not empty, not only spaces
     void setSize(double points);        // greater than 0, at most 1638
 
 signals:
@@ -158,34 +184,53 @@ struct SavedSettings {
 // The component itself. Create it as a child of a widget inside a QMainWindow; it installs
 // its menu bar as that window's menu bar, so the bar spans the window's width above the
 // client area. Its own rectangle draws nothing.
-class Zembra : public QWidget {
+//
+// Shortcuts: a focused text box claims keys such as Ctrl+C or Delete before any shortcut
+// sees them. So that an enabled item's shown shortcut always chooses it, the component
+// installs an application-wide event filter that looks only at key events addressed to
+// widgets of its own host window, and lets an item's shortcut win there. Item key code 13
+// (Enter) answers both Enter keys, the main one and the keypad's.
+class ZEMBRA_EXPORT Zembra : public QWidget {
     Q_OBJECT
 public:
     // Throws ZembraError(InvalidArgument) when `parent` is not inside a QMainWindow.
     Zembra(QWidget *parent, const SavedSettings &settings);
     ~Zembra() override;
 
+    // The collection; every call of it goes to this component's items.
     MenuItemsRef MenuItems() const;
+    // The live font; the bar and every menu draw in it.
     ZembraFont &Font() const;
 
+    // The item's action, owned by the component and valid for the component's life. A
+    // program may put it on a toolbar or read its state; triggering it chooses the item.
+    // Throws ZembraError(OutOfRange) outside 1..Count().
+    QAction *action(qint32 itemIndex) const;
+    // The menu that the item heads, or nullptr while it has no children. Owned by the
+    // component. Throws ZembraError(OutOfRange) outside 1..Count().
+    QMenu *submenu(qint32 itemIndex) const;
+    // The index of the item whose action this is, or 0 for any other action.
+    qint32 indexOf(const QAction *action) const;
+
+    // The bar the component installed on its host window; owned by that window.
     QMenuBar *menuBarWidget() const;
+    // The saved extent converted at 96 pixels per inch.
     QSize savedExtentInPixels() const;
 
 signals:
     // The user chose an enabled item that is neither a separator nor a submenu head.
-    // A handler may destroy the component or end the process before returning.
+    // A check item has already toggled. A handler may destroy the component or end the
+    // process before returning.
     void ItemClick(qint32 ItemIndex);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildView(qint32 index, qint32 parentIndex);
-    void onTriggered(qint32 index);
+    void onChosen(qint32 index);
     void applyFont();
 
     struct Private;
-    friend class ItemCollection;
     std::unique_ptr<Private> d;
 };
 
