@@ -5,11 +5,39 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A closed standard input, output or error would be taken by the next file opened, and a
+// message meant for stderr would land in it. Open them on the null device first.
+bool openClosedStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor is this one, as the lower ones are open by now.
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened == fd)
+            continue;
+        if (opened >= 0)
+            ::close(opened);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (!openClosedStandardStreams())
+        return 1;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral(ZEMBRA_PROGRAM_NAME));
     QApplication::setApplicationVersion(QStringLiteral(ZEMBRA_DISPLAY_VERSION));

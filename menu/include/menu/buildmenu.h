@@ -15,20 +15,31 @@ namespace menu {
 using ProgramDirectory = std::function<QString()>;
 QString applicationDirectory();
 
-// An icon file that could not be turned into a picture. what() names the file and why.
+// An icon that could not be loaded. what() reads
+// 'cannot load the menu icon "<path>": <reason>', with the path in the platform's notation;
+// the reason says what is wrong in words a user can act on ("file not found", "it is a
+// folder, not a file", "permission denied", "the icon file is damaged", ...).
 class MenuIconError : public std::runtime_error {
 public:
-    MenuIconError(const QString &path, const QString &reason);
+    // What has to be put right: the icon file itself, or where the program lives.
+    enum class Cause { File, ProgramFolder };
+
+    MenuIconError(const QString &path, const QString &reason, Cause cause = Cause::File);
     QString path() const { return m_path; }
     QString reason() const { return m_reason; }
+    Cause cause() const { return m_cause; }
 
 private:
     QString m_path;
     QString m_reason;
+    Cause m_cause;
 };
 
 // Loads <program directory>/Images/<name>.ico with every image the file holds, so the
-// menu can pick a sharp size at any screen scale. Throws MenuIconError.
+// menu can pick a sharp size at any screen scale. Only that very file is read, and only
+// when it is a regular file of at most 1 MiB; every image its directory lists must
+// decode, each at most 256 x 256 pixels. An empty or relative program directory, or one
+// whose name is not valid UTF-8, is refused rather than searched. Throws MenuIconError.
 zembra::Picture LoadMenuIcon(const QString &name,
                              const ProgramDirectory &programDirectory = applicationDirectory);
 
