@@ -1,8 +1,8 @@
+#include "appicon.h"
 #include "fmenu.h"
 #include "zembra_version.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 
 #include <cerrno>
@@ -43,10 +43,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(ZEMBRA_DISPLAY_VERSION));
 
     // Set before any window exists, so every window, the message box included, gets it.
-    QIcon icon;
-    for (const int size : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/icons/zembra-demo-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(app::windowIcon());
 
     FMenu form;
     try {

@@ -1,3 +1,4 @@
+#include "appicon.h"
 #include "fmenu.h"
 #include "zembra/zembra.h"
 
@@ -35,6 +36,7 @@ class tst_FMenu : public QObject {
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
     void layoutAtStart();
+    void windowIconHoldsTheWindowSizes();
     void resizeMovesNothing();
     void loadRunsOnce();
     void choicesGoToTheTopOfText1();
@@ -70,6 +72,20 @@ void tst_FMenu::layoutAtStart()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), form.Text1);
     QCOMPARE(form.Text1->font(), QApplication::font(form.Text1));
+}
+
+void tst_FMenu::windowIconHoldsTheWindowSizes()
+{
+    const QIcon icon = app::windowIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+    for (const int size : {16, 32, 48}) {
+        const QImage expected = QImage(QStringLiteral(":/icons/zembra-demo-%1.png").arg(size))
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!expected.isNull());
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    }
+    QCOMPARE(icon.pixmap(QSize(24, 24)).size(), QSize(24, 24));
 }
 
 void tst_FMenu::resizeMovesNothing()
