@@ -1,0 +1,315 @@
+#include "searchpopup.h"
+
+#include <QAbstractListModel>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace zembra {
+
+namespace {
+
+constexpr int kShortcutRole = Qt::UserRole;
+constexpr int kVisibleRows = 12;
+
+void collect(const QList<QAction *> &actions, QStringList &captions,
+             std::vector<SearchItem> &items)
+{
+    for (QAction *action : actions) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+            continue;
+        captions.push_back(action->text());
+        if (const QMenu *menu = action->menu())
+            collect(menu->actions(), captions, items);
+        else
+            items.push_back(SearchItem{action, itemPath(captions)});
+        captions.pop_back();
+    }
+}
+
+// Draws the item as usual and its shortcut right-aligned in the same row, the way a menu
+// shows it.
+class ShortcutDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString shortcut = index.data(kShortcutRole).toString();
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        if (shortcut.isEmpty()) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+        const int gap = opt.fontMetrics.horizontalAdvance(QLatin1Char('M')) * 2;
+        const int shortcutWidth = opt.fontMetrics.horizontalAdvance(shortcut);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideMiddle,
+                                              std::max(0, textRect.width() - shortcutWidth - gap));
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal
+                                                                            : QPalette::Disabled,
+                                          selected ? QPalette::HighlightedText
+                                                   : QPalette::Text));
+        painter->drawText(textRect, int(Qt::AlignRight | Qt::AlignVCenter), shortcut);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString shortcut = index.data(kShortcutRole).toString();
+        if (!shortcut.isEmpty())
+            size.rwidth() += option.fontMetrics.horizontalAdvance(shortcut) +
+                             option.fontMetrics.horizontalAdvance(QLatin1Char('M')) * 2;
+        return size;
+    }
+};
+
+} // namespace
+
+// The matching items, best first. Rows only point into the items: a filter costs one
+// vector of positions, however long the list.
+class SearchModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setItems(std::vector<SearchItem> items)
+    {
+        beginResetModel();
+        m_items = std::move(items);
+        QStringList paths;
+        paths.reserve(qsizetype(m_items.size()));
+        for (const SearchItem &item : m_items)
+            paths << item.path;
+        m_search = ItemSearch(paths);
+        m_rows = m_search.match(QString());
+        endResetModel();
+    }
+
+    void setFilter(const QString &text)
+    {
+        beginResetModel();
+        m_rows = m_search.match(text);
+        endResetModel();
+    }
+
+    QAction *action(const QModelIndex &index) const
+    {
+        return index.isValid() ? item(index.row()).action.data() : nullptr;
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const SearchItem &found = item(index.row());
+        const QAction *action = found.action.data();
+        switch (role) {
+        case Qt::DisplayRole:
+            return found.path;
+        case Qt::DecorationRole:
+            return action ? action->icon() : QIcon();
+        case Qt::CheckStateRole:
+            if (action && action->isCheckable())
+                return action->isChecked() ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case kShortcutRole:
+        case Qt::AccessibleDescriptionRole:
+            return action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        // Selectable, never user-checkable: a check item toggles only when chosen.
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+private:
+    const SearchItem &item(int row) const { return m_items[size_t(m_rows[size_t(row)])]; }
+
+    std::vector<SearchItem> m_items;
+    ItemSearch m_search;
+    std::vector<qsizetype> m_rows;
+};
+
+std::vector<SearchItem> searchableItems(const QMenuBar &bar)
+{
+    std::vector<SearchItem> items;
+    QStringList captions;
+    collect(bar.actions(), captions, items);
+    return items;
+}
+
+SearchPopup::SearchPopup(QWidget *parent)
+    : QFrame(parent, Qt::Popup),
+      m_filter(new QLineEdit(this)),
+      m_list(new QListView(this)),
+      m_model(new SearchModel(this))
+{
+    setObjectName(QStringLiteral("zembraSearch"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setAccessibleName(tr("Find a menu item"));
+
+    m_filter->setObjectName(QStringLiteral("zembraSearchFilter"));
+    m_filter->setAccessibleName(tr("Find a menu item"));
+    m_filter->setPlaceholderText(tr("Type to find a menu item"));
+    m_filter->setClearButtonEnabled(false);
+    m_filter->installEventFilter(this);
+
+    m_list->setObjectName(QStringLiteral("zembraSearchList"));
+    m_list->setAccessibleName(tr("Matching menu items"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ShortcutDelegate(m_list));
+    // Equal rows let the view lay out 10,000 of them without asking each for its size.
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFocusProxy(m_filter);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_list);
+
+    connect(m_filter, &QLineEdit::textChanged, this, &SearchPopup::applyFilter);
+    connect(m_list, &QListView::clicked, this, &SearchPopup::choose);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &SearchPopup::describeCurrent);
+}
+
+SearchPopup::~SearchPopup() = default;
+
+int SearchPopup::matchCount() const
+{
+    return m_model->rowCount();
+}
+
+void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
+{
+    setFont(bar.font());
+    m_model->setItems(searchableItems(bar));
+    {
+        const QSignalBlocker quiet(m_filter);
+        m_filter->clear();
+    }
+    applyFilter(QString());
+
+    // Across the top of the host's client area, wide enough for a long path, and on screen.
+    const QRect client(hostWindow->mapToGlobal(QPoint(0, 0)), hostWindow->size());
+    const int top = client.top() + (bar.isVisible() ? bar.geometry().bottom() + 1 : 0);
+    const QFontMetrics metrics(font());
+    const int rowHeight = std::max(m_list->sizeHintForRow(0), metrics.height() + 4);
+    QSize size(std::max(client.width(), metrics.averageCharWidth() * 64),
+               m_filter->sizeHint().height() + rowHeight * kVisibleRows + 16);
+    QRect area = QRect(QPoint(client.center().x() - size.width() / 2, top), size);
+    if (const QScreen *screen = hostWindow->screen()) {
+        const QRect available = screen->availableGeometry();
+        area.setSize(area.size().boundedTo(available.size()));
+        area.moveLeft(std::clamp(area.left(), available.left(),
+                                 std::max(available.left(), available.right() - area.width() + 1)));
+        area.moveTop(std::clamp(area.top(), available.top(),
+                                std::max(available.top(), available.bottom() - area.height() + 1)));
+    }
+    setGeometry(area);
+    show();
+    m_filter->setFocus(Qt::PopupFocusReason);
+}
+
+void SearchPopup::applyFilter(const QString &text)
+{
+    m_model->setFilter(text);
+    if (m_model->rowCount() > 0)
+        m_list->setCurrentIndex(m_model->index(0, 0));
+    describeCurrent();
+}
+
+void SearchPopup::describeCurrent()
+{
+    const int count = m_model->rowCount();
+    const QModelIndex current = m_list->currentIndex();
+    const QString matches =
+        count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
+    m_list->setAccessibleDescription(matches);
+    if (!current.isValid()) {
+        m_filter->setAccessibleDescription(matches);
+        setWindowTitle(tr("Find a menu item: %1").arg(matches));
+        return;
+    }
+    const QString where = tr("%1, %2 of %3")
+                              .arg(current.data().toString())
+                              .arg(current.row() + 1)
+                              .arg(count);
+    m_filter->setAccessibleDescription(where);
+    setWindowTitle(tr("Find a menu item: %1").arg(where));
+}
+
+void SearchPopup::choose(const QModelIndex &index)
+{
+    const QPointer<QAction> action = m_model->action(index);
+    close();
+    // The item may have changed while the popup was open; choose only what its menu could.
+    if (action && action->isEnabled() && action->isVisible())
+        action->trigger(); // may destroy this popup and its owner: nothing after this
+}
+
+bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_filter || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QCoreApplication::sendEvent(m_list, key);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        choose(m_list->currentIndex());
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
+}
+
+void SearchPopup::hideEvent(QHideEvent *event)
+{
+    // Holds no actions while closed; the next open reads the menus afresh.
+    m_model->setItems({});
+    QFrame::hideEvent(event);
+}
+
+} // namespace zembra

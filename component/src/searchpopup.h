@@ -1,0 +1,76 @@
+// The search popup: type a few letters of any menu item and choose it from a list.
+//
+// It reads the menu bar's action tree each time it opens, so it always offers exactly the
+// items a menu choice could raise ItemClick for, and choosing one triggers that item's
+// QAction: the same path as a click in its menu.
+#pragma once
+
+#include "itemsearch.h"
+
+#include <QFrame>
+#include <QPointer>
+
+#include <vector>
+
+class QAction;
+class QLineEdit;
+class QListView;
+class QMenuBar;
+class QModelIndex;
+
+namespace zembra {
+
+// One item the popup offers: its action and its path as shown.
+struct SearchItem {
+    QPointer<QAction> action;
+    QString path;
+};
+
+// The items under `bar` that a menu choice could raise ItemClick for, in menu order
+// (depth first): enabled and visible, not separators, not submenu heads. Nothing under a
+// disabled or hidden head is offered, since its menu cannot be opened.
+std::vector<SearchItem> searchableItems(const QMenuBar &bar);
+
+class SearchModel;
+
+// A popup window (Qt::Popup) with a filter line and the list of matching items.
+//
+// Keys in the filter line: typing filters at once; Up, Down, Page Up and Page Down move
+// the current match; Enter chooses it; Escape closes with nothing chosen. Closing by any
+// way gives the focus back to the widget that had it, as popups do. A click on a match
+// chooses it too. Choosing closes the popup first, then triggers the item's action, so
+// the item's handler may destroy the popup and its owner.
+//
+// For screen readers the filter line and the list have names, and the list's
+// description and the window title tell the current match and the number of matches.
+class SearchPopup : public QFrame {
+    Q_OBJECT
+public:
+    // `parent` owns the popup; it may be any widget of the host window.
+    explicit SearchPopup(QWidget *parent);
+    ~SearchPopup() override;
+
+    // Builds the list from `bar`'s action tree, empties the filter and shows the popup
+    // across the top of `hostWindow`, below its menu bar, with the focus in the filter.
+    void open(const QMenuBar &bar, QWidget *hostWindow);
+
+    QLineEdit *filterLine() const { return m_filter; }
+    QListView *list() const { return m_list; }
+    // The number of items matching the current filter.
+    int matchCount() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void applyFilter(const QString &text);
+    void choose(const QModelIndex &index);
+    void describeCurrent();
+
+    QLineEdit *m_filter;
+    QListView *m_list;
+    SearchModel *m_model;
+};
+
+} // namespace zembra

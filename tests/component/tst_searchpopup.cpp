@@ -1,0 +1,251 @@
+// The search popup over a plain menu bar: what it offers, and the keys that drive it.
+#include "searchpopup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString shown(QString path)
+{
+    return path.replace(QStringLiteral(" > "), zembra::kPathSeparator.toString());
+}
+
+// A window with a text box and a small menu holding one of every kind of row.
+struct Fixture {
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+    QLineEdit *edit = new QLineEdit;
+    zembra::SearchPopup *popup = nullptr;
+    QAction *breakPoints = nullptr;
+    QAction *table = nullptr;
+    QAction *start = nullptr;
+
+    Fixture()
+    {
+        window->setCentralWidget(edit);
+        QMenuBar *bar = window->menuBar();
+
+        QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+        edit->addAction(QStringLiteral("&Undo"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+        edit->addAction(QStringLiteral("&Redo"))->setEnabled(false);
+        edit->addSeparator();
+        edit->addAction(QStringLiteral("Fish && &Chips"));
+        edit->addAction(QStringLiteral("Hidden"))->setVisible(false);
+        QMenu *closed = edit->addMenu(QStringLiteral("&Closed"));
+        closed->menuAction()->setEnabled(false);
+        closed->addAction(QStringLiteral("Behind a disabled head"));
+
+        QMenu *view = bar->addMenu(QStringLiteral("&View"));
+        QMenu *toolbars = view->addMenu(QStringLiteral("&Toolbars"));
+        table = toolbars->addAction(QStringLiteral("Table"));
+        table->setCheckable(true);
+        table->setChecked(true);
+
+        QMenu *debug = bar->addMenu(QStringLiteral("&Debug"));
+        QMenu *windows = debug->addMenu(QStringLiteral("&Windows"));
+        breakPoints = windows->addAction(QStringLiteral("&BreakPoints"));
+        breakPoints->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+B")));
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+        breakPoints->setIcon(QIcon(red));
+        windows->addAction(QStringLiteral("&Inmediate"));
+        debug->addSeparator();
+        start = debug->addAction(QStringLiteral("&Start"));
+
+        bar->addAction(QStringLiteral("&Lone title"));
+        bar->addAction(QStringLiteral("Hidden title"))->setVisible(false);
+
+        popup = new zembra::SearchPopup(window.get());
+        window->resize(424, 240);
+    }
+
+    bool showActive()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return false;
+        edit->setFocus();
+        return edit->hasFocus();
+    }
+
+    void open() { popup->open(*window->menuBar(), window.get()); }
+
+    QStringList listed() const
+    {
+        QStringList paths;
+        const QAbstractItemModel *model = popup->list()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            paths << model->index(row, 0).data().toString();
+        return paths;
+    }
+
+    QString current() const { return popup->list()->currentIndex().data().toString(); }
+};
+
+} // namespace
+
+class TestSearchPopup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void offersWhatAMenuChoiceCould();
+    void showsIconShortcutAndMark();
+    void filtersAndChoosesWithEnter();
+    void movesWithArrowsAndPages();
+    void checkItemTogglesOnce();
+    void escapeChoosesNothing();
+    void clickChooses();
+};
+
+void TestSearchPopup::offersWhatAMenuChoiceCould()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    f.open();
+    QVERIFY(f.popup->isVisible());
+    QCOMPARE(f.listed(), (QStringList{shown("Edit > Undo"), shown("Edit > Fish & Chips"),
+                                      shown("View > Toolbars > Table"),
+                                      shown("Debug > Windows > BreakPoints"),
+                                      shown("Debug > Windows > Inmediate"), shown("Debug > Start"),
+                                      shown("Lone title")}));
+    QCOMPARE(f.popup->list()->accessibleDescription(), QStringLiteral("7 matches"));
+    QCOMPARE(f.current(), shown("Edit > Undo"));
+
+    // The list is read afresh on each open.
+    f.popup->close();
+    f.start->setEnabled(false);
+    f.open();
+    QVERIFY(!f.listed().contains(shown("Debug > Start")));
+    QCOMPARE(f.popup->matchCount(), 6);
+}
+
+void TestSearchPopup::showsIconShortcutAndMark()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    f.open();
+    const QAbstractItemModel *model = f.popup->list()->model();
+    const auto row = [&](const char *path) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 0).data().toString() == shown(path))
+                return model->index(r, 0);
+        }
+        return QModelIndex();
+    };
+    const QModelIndex breakPoints = row("Debug > Windows > BreakPoints");
+    const QModelIndex table = row("View > Toolbars > Table");
+    const QModelIndex undo = row("Edit > Undo");
+    QVERIFY(breakPoints.isValid() && table.isValid() && undo.isValid());
+    QVERIFY(!breakPoints.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(breakPoints.data(Qt::AccessibleDescriptionRole).toString(),
+             QKeySequence(QStringLiteral("Ctrl+Alt+B")).toString(QKeySequence::NativeText));
+    QCOMPARE(table.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    QVERIFY(!undo.data(Qt::CheckStateRole).isValid());
+    QVERIFY(!(table.flags() & Qt::ItemIsUserCheckable));
+}
+
+void TestSearchPopup::filtersAndChoosesWithEnter()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    QSignalSpy chosen(f.breakPoints, &QAction::triggered);
+    f.open();
+    QCOMPARE(QApplication::focusWidget(), f.popup->filterLine());
+    QTest::keyClicks(f.popup->filterLine(), QStringLiteral("brkpt"));
+    QCOMPARE(f.listed(), QStringList{shown("Debug > Windows > BreakPoints")});
+    QCOMPARE(f.popup->list()->accessibleDescription(), QStringLiteral("1 match"));
+    QCOMPARE(f.popup->windowTitle(),
+             QStringLiteral("Find a menu item: %1, 1 of 1").arg(shown("Debug > Windows > BreakPoints")));
+
+    QTest::keyClick(f.popup->filterLine(), Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QVERIFY(!f.popup->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit);
+}
+
+void TestSearchPopup::movesWithArrowsAndPages()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    QSignalSpy chosen(f.start, &QAction::triggered);
+    f.open();
+    QLineEdit *filter = f.popup->filterLine();
+    QTest::keyClick(filter, Qt::Key_Down);
+    QCOMPARE(f.current(), shown("Edit > Fish & Chips"));
+    QTest::keyClick(filter, Qt::Key_PageDown);
+    QCOMPARE(f.current(), shown("Lone title"));
+    QTest::keyClick(filter, Qt::Key_PageUp);
+    QCOMPARE(f.current(), shown("Edit > Undo"));
+    QTest::keyClick(filter, Qt::Key_Down);
+    QTest::keyClick(filter, Qt::Key_Down);
+    QTest::keyClick(filter, Qt::Key_Up);
+    QCOMPARE(f.current(), shown("Edit > Fish & Chips"));
+    QVERIFY(f.popup->windowTitle().endsWith(QStringLiteral(", 2 of 7")));
+    // The keys moved the list and left the typed text alone.
+    QCOMPARE(filter->text(), QString());
+
+    QTest::keyClicks(filter, QStringLiteral("st"));
+    QCOMPARE(f.current(), shown("Debug > Start"));
+    QTest::keyClick(filter, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(chosen.count(), 1);
+}
+
+void TestSearchPopup::checkItemTogglesOnce()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    QSignalSpy chosen(f.table, &QAction::triggered);
+    f.open();
+    QTest::keyClicks(f.popup->filterLine(), QStringLiteral("table"));
+    QCOMPARE(f.current(), shown("View > Toolbars > Table"));
+    QTest::keyClick(f.popup->filterLine(), Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QVERIFY(!f.table->isChecked());
+}
+
+void TestSearchPopup::escapeChoosesNothing()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    QSignalSpy anything(f.window->menuBar(), &QMenuBar::triggered);
+    QSignalSpy chosen(f.breakPoints, &QAction::triggered);
+    f.open();
+    QTest::keyClicks(f.popup->filterLine(), QStringLiteral("brkpt"));
+    QTest::keyClick(f.popup->filterLine(), Qt::Key_Escape);
+    QVERIFY(!f.popup->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit);
+    QCOMPARE(chosen.count(), 0);
+
+    // Opens again empty, with every item back.
+    f.open();
+    QCOMPARE(f.popup->filterLine()->text(), QString());
+    QCOMPARE(f.popup->matchCount(), 7);
+}
+
+void TestSearchPopup::clickChooses()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    QSignalSpy chosen(f.start, &QAction::triggered);
+    f.open();
+    QTest::keyClicks(f.popup->filterLine(), QStringLiteral("start"));
+    QListView *list = f.popup->list();
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(chosen.count(), 1);
+    QVERIFY(!f.popup->isVisible());
+}
+
+QTEST_MAIN(TestSearchPopup)
+#include "tst_searchpopup.moc"
