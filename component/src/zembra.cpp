@@ -1,6 +1,7 @@
 #include "zembra/zembra.h"
 
 #include "itemmodel.h"
+#include "searchpopup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,6 +135,8 @@ struct Zembra::Private {
     QPointer<QMenuBar> bar;
     std::shared_ptr<detail::ItemModel> model;
     MenuItemsRef items;
+    QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
+    QPointer<SearchPopup> search; // made on first use; a child of the component
 };
 
 Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
@@ -205,6 +208,35 @@ QSize Zembra::savedExtentInPixels() const
     return {himetricToPixels(d->settings.extentX), himetricToPixels(d->settings.extentY)};
 }
 
+void Zembra::setSearchShortcut(const QKeySequence &keys)
+{
+    if (keys.count() > 1)
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("the search shortcut must be one key combination such "
+                                         "as Ctrl+Alt+I, not the sequence \"%1\"")
+                              .arg(keys.toString(QKeySequence::PortableText)));
+    if (keys.count() == 1 && (keys[0].key() == Qt::Key_unknown || keys[0].key() == 0))
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("the search shortcut \"%1\" names no key")
+                              .arg(keys.toString(QKeySequence::PortableText)));
+    d->searchShortcut = keys;
+}
+
+QKeySequence Zembra::searchShortcut() const
+{
+    return d->searchShortcut;
+}
+
+void Zembra::openSearch()
+{
+    QWidget *host = window();
+    if (!d->bar || !host->isVisible())
+        return;
+    if (!d->search)
+        d->search = new SearchPopup(this);
+    d->search->open(*d->bar, host);
+}
+
 void Zembra::onChosen(qint32 index)
 {
     // Qt's menus trigger neither separators nor heads, but a program's code may.
@@ -231,13 +263,22 @@ bool Zembra::eventFilter(QObject *watched, QEvent *event)
     // Text boxes claim keys such as Ctrl+C or Delete through ShortcutOverride. A menu whose
     // shown shortcut did something else would look broken, so an enabled item's shortcut
     // wins while the focus is anywhere in this window. Every other event passes untouched.
-    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+    const bool keyPress = event->type() == QEvent::KeyPress;
+    if ((event->type() != QEvent::ShortcutOverride && !keyPress) || !watched->isWidgetType())
         return false;
     if (static_cast<QWidget *>(watched)->window() != window())
         return false;
     const auto *keyEvent = static_cast<QKeyEvent *>(event);
     const QKeyCombination pressed(keyEvent->modifiers() & ~Qt::KeypadModifier,
                                   Qt::Key(keyEvent->key()));
+    if (keyPress) {
+        // The search shortcut is not registered with Qt's shortcut map: a key press only
+        // arrives here when no item's shortcut took the keys first, so an item always wins.
+        if (d->searchShortcut.isEmpty() || d->searchShortcut[0] != pressed)
+            return false;
+        openSearch();
+        return true;
+    }
     if (!d->model->shortcutOwner(pressed))
         return false;
     // Not accepted, so the shortcut map goes on to the item's action.

@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -216,6 +217,26 @@ public:
     QMenuBar *menuBarWidget() const;
     // The saved extent converted at 96 pixels per inch.
     QSize savedExtentInPixels() const;
+
+    // Search popup: a small window over the host window with a filter line and the list
+    // of every item a menu choice could raise ItemClick for (enabled and visible, not a
+    // separator, not a submenu head), each shown as its path ("Debug ▸ Windows ▸
+    // BreakPoints") with its icon, shortcut and check mark. Typing filters the list;
+    // Up, Down, Page Up and Page Down move; Enter chooses; Escape closes with nothing
+    // chosen and gives the focus back. Choosing triggers the item's action, exactly as its
+    // menu does: a check item toggles and ItemClick is emitted once. The popup is owned by
+    // the component and reads the menus afresh each time it opens.
+    //
+    // The shortcut that opens it while the focus is anywhere in the host window; Ctrl+Alt+I
+    // until changed. An enabled item with the same shortcut wins: the item is chosen and
+    // the popup stays closed. An empty sequence turns the shortcut off (openSearch still
+    // works). Throws ZembraError(InvalidArgument), changing nothing, for a sequence of more
+    // than one key combination or one whose key Qt does not know.
+    void setSearchShortcut(const QKeySequence &keys);
+    QKeySequence searchShortcut() const;
+    // Opens the search popup, as its shortcut does. Does nothing while the host window is
+    // hidden, or when the host window has deleted the menu bar.
+    void openSearch();
 
 signals:
     // The user chose an enabled item that is neither a separator nor a submenu head.
