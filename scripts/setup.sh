@@ -2,21 +2,31 @@
 # Installs the Debian packages this project needs, if any are missing, then configures
 # and builds into build/. Safe to run again: it installs nothing that is already there
 # and rebuilds only what changed.
+#   scripts/setup.sh           what building and running the demo needs
+#   scripts/setup.sh --tests   that, plus what the tests and benchmarks need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+with_tests=OFF
+[ "${1:-}" = "--tests" ] && with_tests=ON
+
 packages=(
   # build
-  cmake g++ ninja-build qt6-base-dev libgl-dev libbenchmark-dev
+  cmake g++ ninja-build qt6-base-dev libgl-dev
   # run time: a font for the menus and the text box (Qt draws nothing legible without one)
   fonts-dejavu-core
-  # tests: a virtual display, window control, the selection reader, Xlib for Python
+)
+test_packages=(
+  # benchmarks
+  libbenchmark-dev
+  # end-to-end tests: a virtual display, window control, the selection reader, Xlib for Python
   xvfb xauth xdotool xclip python3 python3-xlib
   # packaging tests: icon reader, .desktop checker, Windows resource compiler
   icoutils desktop-file-utils binutils-mingw-w64-x86-64
   # the sanitized unit tests and the fuzz target: clang with its sanitizer and libFuzzer runtimes
   clang libclang-rt-14-dev
 )
+[ "$with_tests" = ON ] && packages+=("${test_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -28,11 +38,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Waits for another apt run on the machine instead of failing at once.
+  apt=(apt-get -o DPkg::Lock::Timeout=600)
+  "${sudo[@]}" "${apt[@]}" update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends \
+    "${missing[@]}"
 fi
 
-if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
+# Tests and benchmarks are built only when asked for, so the demo needs none of their
+# packages; switching between the two reconfigures the same tree.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING="$with_tests" -DZEMBRA_BUILD_BENCHMARKS="$with_tests" >/dev/null
 cmake --build build --parallel

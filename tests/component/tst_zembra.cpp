@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace zembra;
@@ -24,7 +26,15 @@ using testsupport::designedSettings;
 // The host with quick access to the bar's titles.
 struct Host : testsupport::Host {
     QAction *title(int position) const { return zembra->menuBarWidget()->actions().at(position); }
-    void showActive() { QVERIFY(testsupport::Host::showActive()); }
+    // Three items, for the lookups.
+    void addFileMenu()
+    {
+        add({.key = "keyFile", .caption = "&File"});
+        add({.parent = "keyFile", .style = StyleItem, .caption = "Save A&ll",
+             .shift = keys::Ctrl | keys::Shift, .keyCode = 'S'});
+        add({.parent = "keyFile", .key = "keyExit", .caption = "E&xit", .shift = keys::Alt,
+             .keyCode = 'Q'});
+    }
 };
 
 // The action whose text is `caption` inside `menu`.
@@ -51,8 +61,12 @@ private slots:
     void keyTable();
     void lookups_data();
     void lookups();
+    void lookupFailures_data();
+    void lookupFailures();
+    void stateReadsBackFromTheAction();
     void referenceOutlivingTheComponentFails();
     void fontNotifications();
+    void fontRejectsBadValues_data();
     void fontRejectsBadValues();
     void chosenByKeyboard();
     void shortcutsBeatTheTextBox_data();
@@ -214,45 +228,65 @@ void tst_Zembra::keyTable()
 
 void tst_Zembra::lookups_data()
 {
-    QTest::addColumn<Variant>("index");
-    QTest::addColumn<QString>("caption"); // "" when the lookup must fail
+    QTest::addColumn<qint32>("index");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<Status>("status");
 
-    QTest::newRow("first item") << Variant(1) << "&File" << "keyFile" << Status::OutOfRange;
-    QTest::newRow("last item") << Variant(3) << "E&xit" << "keyExit" << Status::OutOfRange;
-    QTest::newRow("item without key") << Variant(2) << "Save A&ll" << "" << Status::OutOfRange;
-    QTest::newRow("index 0") << Variant(0) << "" << "" << Status::OutOfRange;
-    QTest::newRow("one past the end") << Variant(4) << "" << "" << Status::OutOfRange;
-    QTest::newRow("negative index") << Variant(-1) << "" << "" << Status::OutOfRange;
-    QTest::newRow("a string index") << Variant("1") << "" << "" << Status::WrongType;
+    QTest::newRow("first item") << 1 << "&File" << "keyFile";
+    QTest::newRow("item without key") << 2 << "Save A&ll" << "";
+    QTest::newRow("last item") << 3 << "E&xit" << "keyExit";
 }
 
 void tst_Zembra::lookups()
 {
-    QFETCH(Variant, index);
+    QFETCH(qint32, index);
     QFETCH(QString, caption);
     QFETCH(QString, key);
+
+    Host host;
+    host.addFileMenu();
+    QCOMPARE(host.items()->Caption(index), caption);
+    QCOMPARE(host.items()->Key(index), key);
+    QCOMPARE(host.items()->Item(index).caption, caption);
+    QCOMPARE(host.zembra->action(index)->text(), caption);
+    QCOMPARE(host.zembra->indexOf(host.zembra->action(index)), index);
+}
+
+void tst_Zembra::lookupFailures_data()
+{
+    QTest::addColumn<Variant>("index");
+    QTest::addColumn<Status>("status");
+
+    QTest::newRow("index 0") << Variant(0) << Status::OutOfRange;
+    QTest::newRow("one past the end") << Variant(4) << Status::OutOfRange;
+    QTest::newRow("negative index") << Variant(-1) << Status::OutOfRange;
+    QTest::newRow("a string index") << Variant("1") << Status::WrongType;
+}
+
+void tst_Zembra::lookupFailures()
+{
+    QFETCH(Variant, index);
     QFETCH(Status, status);
 
     Host host;
-    host.add({.key = "keyFile", .caption = "&File"});
-    host.add({.parent = "keyFile", .style = StyleItem, .caption = "Save A&ll", .shift = keys::Ctrl | keys::Shift, .keyCode = 'S'});
-    host.add({.parent = "keyFile", .key = "keyExit", .caption = "E&xit", .shift = keys::Alt, .keyCode = 'Q'});
-
-    if (!caption.isEmpty()) {
-        QCOMPARE(host.items()->Caption(index), caption);
-        QCOMPARE(host.items()->Key(index), key);
-        return;
-    }
-    for (const auto &lookup : {&ZembraItems::Caption, &ZembraItems::Key}) {
+    host.addFileMenu();
+    const auto expectFailure = [&](const auto &lookup) {
         try {
-            (host.items().get()->*lookup)(index);
-            QFAIL("a lookup outside the items succeeded");
+            lookup();
+            return false;
         } catch (const ZembraError &error) {
-            QCOMPARE(error.status(), status);
+            return error.status() == status;
         }
+    };
+    QVERIFY(expectFailure([&] { host.items()->Caption(index); }));
+    QVERIFY(expectFailure([&] { host.items()->Key(index); }));
+    QVERIFY(expectFailure([&] { host.items()->Item(index); }));
+    if (index.isInteger()) {
+        QVERIFY(expectFailure([&] { host.zembra->action(index.toInteger()); }));
+        QVERIFY(expectFailure([&] { host.zembra->submenu(index.toInteger()); }));
     }
+    QCOMPARE(host.zembra->indexOf(nullptr), 0);
+    QCOMPARE(host.zembra->indexOf(host.zembra->menuBarWidget()->actions().value(0)->menu()->menuAction()), 1);
 }
 
 void tst_Zembra::referenceOutlivingTheComponentFails()
@@ -310,16 +344,44 @@ void tst_Zembra::fontNotifications()
     QCOMPARE(host.title(1)->menu()->font().pointSizeF(), 9.0);
 }
 
+void tst_Zembra::fontRejectsBadValues_data()
+{
+    QTest::addColumn<QString>("name"); // null: the size is set instead
+    QTest::addColumn<double>("size");
+
+    QTest::newRow("empty name") << "" << 0.0;
+    QTest::newRow("name of only spaces") << "   " << 0.0;
+    QTest::newRow("size 0") << QString() << 0.0;
+    QTest::newRow("negative size") << QString() << -9.0;
+    QTest::newRow("size just past 1638") << QString() << 1638.5;
+    QTest::newRow("size NaN") << QString() << std::nan("");
+    QTest::newRow("size infinite") << QString() << std::numeric_limits<double>::infinity();
+}
+
 void tst_Zembra::fontRejectsBadValues()
 {
+    QFETCH(QString, name);
+    QFETCH(double, size);
+
     Host host;
     ZembraFont &font = host.zembra->Font();
     QSignalSpy spy(&font, &ZembraFont::changed);
-    QVERIFY_THROWS_EXCEPTION(ZembraError, font.setName(""));
-    QVERIFY_THROWS_EXCEPTION(ZembraError, font.setSize(0));
-    QVERIFY_THROWS_EXCEPTION(ZembraError, font.setSize(-9));
+    try {
+        if (!name.isNull())
+            font.setName(name);
+        else
+            font.setSize(size);
+        QFAIL("the font took a value it must reject");
+    } catch (const ZembraError &error) {
+        QCOMPARE(error.status(), Status::InvalidArgument);
+    }
     QCOMPARE(spy.size(), 0);
     QCOMPARE(font.description(), designedSettings().font);
+    QCOMPARE(host.zembra->menuBarWidget()->font().pointSizeF(), 8.25);
+
+    // The largest size is still a size.
+    font.setSize(1638);
+    QCOMPARE(font.size(), 1638.0);
 }
 
 void tst_Zembra::chosenByKeyboard()
@@ -330,7 +392,7 @@ void tst_Zembra::chosenByKeyboard()
     host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Gone", .enabled = false});
     host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
     host.add({.parent = "keyNew", .style = StyleItem, .caption = "&Project..."});
-    host.showActive();
+    QVERIFY(host.showActive());
     QSignalSpy spy(host.zembra, &Zembra::ItemClick);
 
     QTest::keyClick(host.window.get(), Qt::Key_F, Qt::AltModifier);
@@ -354,15 +416,28 @@ void tst_Zembra::shortcutsBeatTheTextBox_data()
     QTest::addColumn<int>("keyCode");
     QTest::addColumn<int>("shift");
     QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("pressedKey"); // 0: the item's own combination
+    QTest::addColumn<int>("pressedModifiers");
 
+    const int own = 0;
+    const int keypad = Qt::KeypadModifier;
     // Keys that a focused line edit claims for itself.
-    QTest::newRow("Ctrl+C, copy") << 67 << 2 << true;
-    QTest::newRow("Ctrl+A, select all") << 65 << 2 << true;
-    QTest::newRow("Ctrl+Z, undo") << 90 << 2 << true;
-    QTest::newRow("Delete alone") << 46 << 0 << true;
-    QTest::newRow("Ctrl+Shift+S, unclaimed") << 83 << 3 << true;
-    QTest::newRow("disabled Ctrl+A goes to the box") << 65 << 2 << false;
-    QTest::newRow("disabled Delete goes to the box") << 46 << 0 << false;
+    QTest::newRow("Ctrl+C, copy") << int('C') << keys::Ctrl << true << true << own << 0;
+    QTest::newRow("Ctrl+A, select all") << int('A') << keys::Ctrl << true << true << own << 0;
+    QTest::newRow("Ctrl+Z, undo") << int('Z') << keys::Ctrl << true << true << own << 0;
+    QTest::newRow("Delete alone") << keys::Delete << 0 << true << true << own << 0;
+    QTest::newRow("Ctrl+Shift+S, unclaimed") << int('S') << (keys::Ctrl | keys::Shift) << true << true << own << 0;
+    QTest::newRow("Shift+Alt+Enter, main key")
+        << keys::Enter << (keys::Shift | keys::Alt) << true << true << int(Qt::Key_Return) << 0;
+    QTest::newRow("Shift+Alt+Enter, keypad key")
+        << keys::Enter << (keys::Shift | keys::Alt) << true << true << int(Qt::Key_Enter) << keypad;
+    QTest::newRow("Enter alone, keypad key")
+        << keys::Enter << 0 << true << true << int(Qt::Key_Enter) << keypad;
+    QTest::newRow("disabled Ctrl+A goes to the box") << int('A') << keys::Ctrl << false << true << own << 0;
+    QTest::newRow("disabled Delete goes to the box") << keys::Delete << 0 << false << true << own << 0;
+    QTest::newRow("hidden Ctrl+A goes to the box") << int('A') << keys::Ctrl << true << false << own << 0;
+    QTest::newRow("hidden Delete goes to the box") << keys::Delete << 0 << true << false << own << 0;
 }
 
 void tst_Zembra::shortcutsBeatTheTextBox()
@@ -370,20 +445,26 @@ void tst_Zembra::shortcutsBeatTheTextBox()
     QFETCH(int, keyCode);
     QFETCH(int, shift);
     QFETCH(bool, enabled);
+    QFETCH(bool, visible);
+    QFETCH(int, pressedKey);
+    QFETCH(int, pressedModifiers);
 
     Host host;
     host.add({.key = "keyEdit", .caption = "&Edit"});
-    host.add({.parent = "keyEdit", .key = "keyIt", .style = StyleItem, .caption = "&It", .shift = shift, .keyCode = keyCode, .enabled = enabled});
-    host.showActive();
+    host.add({.parent = "keyEdit", .key = "keyIt", .style = StyleItem, .caption = "&It",
+              .shift = shift, .keyCode = keyCode, .enabled = enabled, .visible = visible});
+    QVERIFY(host.showActive());
     host.edit->setFocus();
     host.edit->setCursorPosition(0);
     QTRY_VERIFY(host.edit->hasFocus());
     QSignalSpy spy(host.zembra, &Zembra::ItemClick);
 
     const auto combination = *shortcutFor(shift, keyCode);
-    QTest::keyClick(host.edit, combination.key(), combination.keyboardModifiers());
+    const Qt::Key key = pressedKey ? Qt::Key(pressedKey) : combination.key();
+    QTest::keyClick(host.edit, key,
+                    combination.keyboardModifiers() | Qt::KeyboardModifiers(pressedModifiers));
 
-    if (enabled) {
+    if (enabled && visible) {
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toInt(), 2);
         QCOMPARE(host.edit->text(), "text");
@@ -395,6 +476,52 @@ void tst_Zembra::shortcutsBeatTheTextBox()
     }
 }
 
+void tst_Zembra::stateReadsBackFromTheAction()
+{
+    Host host;
+    host.add({.key = "keyView", .caption = "&View"});
+    host.add({.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"});
+    const qint32 table = host.add({.parent = "keyToolbars", .style = StyleCheck,
+                                   .caption = "&Table", .checked = 1});
+    const qint32 code = host.add({.parent = "keyView", .style = StyleItem, .caption = "&Code",
+                                  .shift = keys::Shift, .keyCode = keys::F7});
+    QAction *tableAction = host.zembra->action(table);
+    QAction *codeAction = host.zembra->action(code);
+    QCOMPARE(host.items()->Item(table).checked, 1);
+
+    // Changed by code, through the action: the collection reads the same.
+    tableAction->setChecked(false);
+    QCOMPARE(host.items()->Item(table).checked, 0);
+    codeAction->setEnabled(false);
+    codeAction->setText("&Source");
+    codeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    ItemDescription item = host.items()->Item(code);
+    QCOMPARE(item.enabled, false);
+    QCOMPARE(item.caption, "&Source");
+    QCOMPARE(host.items()->Caption(code), "&Source");
+    QCOMPARE(item.shift, keys::Ctrl);
+    QCOMPARE(item.keyCode, int('U'));
+    codeAction->setVisible(false);
+    QCOMPARE(host.items()->Item(code).visible, false);
+
+    // Changed by a click and by the keyboard: the same again, once per choice.
+    QVERIFY(host.showActive());
+    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
+    QMenu *toolbars = host.zembra->submenu(2);
+    QVERIFY(toolbars);
+    toolbars->popup(QPoint(0, 0));
+    QTRY_VERIFY(toolbars->isVisible());
+    QTest::mouseClick(toolbars, Qt::LeftButton, {},
+                      toolbars->actionGeometry(tableAction).center());
+    QCOMPARE(host.items()->Item(table).checked, 1);
+    toolbars->popup(QPoint(0, 0));
+    QTRY_VERIFY(toolbars->isVisible());
+    QTest::keyClick(toolbars, Qt::Key_T);
+    QCOMPARE(host.items()->Item(table).checked, 0);
+    QCOMPARE(spy.size(), 2);
+    QVERIFY(!tableAction->isChecked());
+}
+
 void tst_Zembra::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
 {
     Host host;
@@ -404,7 +531,7 @@ void tst_Zembra::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
     host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Gone", .shift = keys::Ctrl, .keyCode = 'P', .enabled = false});
     host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Here"});
     host.add({.parent = "keyNew", .style = StyleItem, .caption = "&Project..."});
-    host.showActive();
+    QVERIFY(host.showActive());
     QSignalSpy spy(host.zembra, &Zembra::ItemClick);
 
     QMenu *file = host.title(0)->menu();
@@ -447,7 +574,7 @@ void tst_Zembra::handlerMayDestroyTheComponent()
     auto host = std::make_unique<Host>();
     host->add({.key = "keyFile", .caption = "&File"});
     host->add({.parent = "keyFile", .key = "keyExit", .caption = "E&xit", .shift = keys::Alt, .keyCode = 'Q'});
-    host->showActive();
+    QVERIFY(host->showActive());
     QPointer<Zembra> zembra = host->zembra;
     connect(host->zembra, &Zembra::ItemClick, this, [&host] { host.reset(); });
 
@@ -461,7 +588,7 @@ void tst_Zembra::barSpansTheWindow()
 {
     Host host;
     host.add({.key = "keyFile", .caption = "&File"});
-    host.showActive();
+    QVERIFY(host.showActive());
     QMenuBar *bar = host.zembra->menuBarWidget();
     QCOMPARE(host.window->menuBar(), bar);
     QCOMPARE(bar->width(), host.window->width());

@@ -13,6 +13,14 @@ def test_log_and_exit_from_menu(program_path, workdir, screen):
         press("ctrl+shift+s")
         form.read_text1("Menu Item (16) = Save A&ll\r\nText1")
 
+        # Item key code 13 answers both Enter keys: the keypad's, then the main one.
+        press("shift+alt+KP_Enter")
+        form.read_text1("Menu Item (62) = F&ull Screen\r\n"
+                        "Menu Item (16) = Save A&ll\r\nText1")
+        press("shift+alt+Return")
+        form.read_text1("Menu Item (62) = F&ull Screen\r\n" * 2 +
+                        "Menu Item (16) = Save A&ll\r\nText1")
+
         # File, then its New submenu, then Project... in it, all by their access keys.
         press("alt+f")
         screen.wait_popups(1, "the File menu to open after Alt+F")
@@ -20,7 +28,8 @@ def test_log_and_exit_from_menu(program_path, workdir, screen):
         screen.wait_popups(2, "the New submenu to open after N")
         press("p")
         screen.wait_popups(0, "the menus to close after P chose Project...")
-        form.read_text1("Menu Item (24) = &Project...\r\n"
+        form.read_text1("Menu Item (24) = &Project...\r\n" +
+                        "Menu Item (62) = F&ull Screen\r\n" * 2 +
                         "Menu Item (16) = Save A&ll\r\nText1")
 
         press("alt+f")

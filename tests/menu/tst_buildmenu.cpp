@@ -47,15 +47,27 @@ QStringList readLines(const QString &path)
 }
 
 // The menu as the user sees it, one line per entry, in the notation of the outline file.
-void outline(const QList<QAction *> &actions, int depth, QStringList &lines)
+// Each entry is also checked against what the collection reports for it.
+void outline(const Zembra &zembra, const QList<QAction *> &actions, const Variant &parent,
+             int depth, QStringList &lines)
 {
+    const MenuItemsRef items = zembra.MenuItems();
     for (QAction *action : actions) {
-        const QString indent(depth * 2, u' ');
-        if (action->isSeparator()) {
-            lines << indent + QStringLiteral("---");
+        const qint32 index = zembra.indexOf(action);
+        QString line = QString(depth * 2, u' ') + QString::number(index) + u' ';
+        if (index == 0) {
+            lines << line + QStringLiteral("not an item: ") + action->text();
             continue;
         }
-        QString line = indent + action->text();
+        const ItemDescription item = items->Item(index);
+        if (!(item.parent == parent) || items->Caption(index) != action->text() ||
+            bool(item.picture) == action->icon().isNull())
+            line += QStringLiteral("(collection disagrees) ");
+        if (action->isSeparator()) {
+            lines << line + QStringLiteral("---");
+            continue;
+        }
+        line += action->text();
         if (!action->shortcut().isEmpty())
             line += QStringLiteral("  [%1]").arg(action->shortcut().toString());
         if (!action->icon().isNull())
@@ -66,9 +78,13 @@ void outline(const QList<QAction *> &actions, int depth, QStringList &lines)
             line += QStringLiteral("  disabled");
         if (action->menu())
             line += QStringLiteral("  >");
+        if (!item.key.isEmpty())
+            line += QStringLiteral("  key=") + item.key;
+        if (item.style == StyleItem)
+            line += QStringLiteral("  style=1");
         lines << line;
         if (action->menu())
-            outline(action->menu()->actions(), depth + 1, lines);
+            outline(zembra, action->menu()->actions(), item.key, depth + 1, lines);
     }
 }
 
@@ -257,8 +273,6 @@ class tst_BuildMenu : public QObject {
 
 private slots:
     void initTestCase();
-    void everyRowAsDesigned_data();
-    void everyRowAsDesigned();
     void menusAsTheUserSeesThem();
     void fontAfterTheBuild();
     void noTwoEnabledItemsShareAShortcut();
@@ -296,46 +310,18 @@ void tst_BuildMenu::initTestCase()
     QVERIFY(QDir().mkdir(m_pristine.dir.path() + "/spare"));
 }
 
-void tst_BuildMenu::everyRowAsDesigned_data()
-{
-    QTest::addColumn<QStringList>("expected");
-    const QStringList rows = readLines(QStringLiteral(EXPECTED_MENU_TSV));
-    QCOMPARE(rows.size(), 92);
-    for (const QString &row : rows) {
-        const QStringList fields = row.split(u'\t');
-        QTest::addRow("row %s %s", qPrintable(fields[0]), qPrintable(fields[4])) << fields;
-    }
-}
-
-void tst_BuildMenu::everyRowAsDesigned()
-{
-    QFETCH(QStringList, expected);
-    QCOMPARE(expected.size(), 10);
-
-    const qint32 index = expected[0].toInt();
-    QCOMPARE(m_built.items()->Count(), 92);
-    const ItemRecord item = m_built.items()->Item(index);
-    const Variant parent = expected[1] == "0" ? Variant(0) : Variant(expected[1]);
-    QCOMPARE(item.parent, parent);
-    QCOMPARE(item.key, expected[2]);
-    QCOMPARE(item.style, expected[3].toInt());
-    QCOMPARE(item.caption, expected[4]);
-    QCOMPARE(bool(item.picture), !expected[5].isEmpty());
-    QCOMPARE(item.shift, expected[6].toInt());
-    QCOMPARE(item.keyCode, expected[7].toInt());
-    QCOMPARE(item.checked, expected[8].toInt());
-    QCOMPARE(item.enabled, expected[9] == "1");
-    QVERIFY(item.visible);
-    QCOMPARE(m_built.items()->Caption(index), expected[4]);
-    QCOMPARE(m_built.items()->Key(index), expected[2]);
-}
-
 void tst_BuildMenu::menusAsTheUserSeesThem()
 {
     QStringList actual;
-    outline(m_built.zembra->menuBarWidget()->actions(), 0, actual);
+    outline(*m_built.zembra, m_built.zembra->menuBarWidget()->actions(), 0, 0, actual);
     const QStringList expected = readLines(QStringLiteral(EXPECTED_OUTLINE));
     QCOMPARE(actual, expected);
+
+    // Every item is on screen exactly once, and every one is visible.
+    QCOMPARE(m_built.items()->Count(), 92);
+    QCOMPARE(m_built.zembra->findChildren<QAction *>().size(), 92);
+    for (qint32 index = 1; index <= 92; ++index)
+        QVERIFY(m_built.items()->Item(index).visible);
 
     QStringList titles;
     for (QAction *title : m_built.zembra->menuBarWidget()->actions())
