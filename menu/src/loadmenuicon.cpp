@@ -23,7 +23,18 @@ namespace menu {
 
 QString applicationDirectory()
 {
-    return QCoreApplication::applicationDirPath();
+    QString dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty()) {
+        // Qt gives no folder when the program's path is not valid UTF-8. The path as
+        // decoded (bad bytes shown as U+FFFD) lets the loader say so, naming the folder.
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
+        if (length > 0 && length < ssize_t(sizeof target)) {
+            const QString program = QFile::decodeName(QByteArray(target, length));
+            dir = program.left(program.lastIndexOf(u'/'));
+        }
+    }
+    return dir;
 }
 
 namespace {

@@ -1,49 +1,166 @@
-"""The program without its Images folder: an error dialog instead of Form1, status 1."""
+"""A start that cannot load the menu: for every way an icon file can be wrong, and for a
+program folder the program cannot name, the real program shows an error dialog instead of
+Form1, writes one line naming the file and the reason, and ends with status 1.
+
+All runs share one copy of the program, in a folder whose path has spaces and letters
+outside ASCII; each run spoils one icon and puts it back afterwards."""
 
 import os
 import shutil
+import struct
 import sys
 import time
+import zlib
 
-from zembra_e2e import (STARTUP_TIMEOUT, Program, Screen, check, focus, main, press,
-                        wait_for)
+from zembra_e2e import (Program, Screen, StartupDialog, check, copy_program, main)
+
+# A start that fails must not take longer than this, from the start to the status.
+FAILED_START_LIMIT = 8
+
+# Reads an unreadable file even as root: without these capabilities the file's mode holds.
+NO_DAC = ("setpriv", "--bounding-set=-dac_override,-dac_read_search",
+          "--inh-caps=-dac_override,-dac_read_search", "--")
+
+def png(width, height):
+    """A valid PNG of one colour."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body)))
+    rows = b"".join(b"\0" + b"\x20\x80\x80\xff" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def oversized_claim(data):
+    """The first image's own header claims 4096 x 4096 pixels."""
+    data = bytearray(data)
+    offset = struct.unpack_from("<I", data, 18)[0]
+    struct.pack_into("<ii", data, offset + 4, 4096, 2 * 4096)
+    return bytes(data)
+
+
+def no_permission(path, data):
+    write(path, data)
+    os.chmod(path, 0)
+
+
+# name, icon to spoil, how (path, pristine bytes), reason, command prefix
+FAULTS = [
+    ("missing", "Print", lambda p, d: None, "file not found"),
+    ("a folder", "Save", lambda p, d: os.mkdir(p), "it is a folder, not a file"),
+    ("a named pipe", "Undo", lambda p, d: os.mkfifo(p),
+     "not a regular file (it is a named pipe)"),
+    ("a link to /dev/null", "Paste", lambda p, d: os.symlink("/dev/null", p),
+     "not a regular file (it is a device)"),
+    ("not readable", "ViewOpen", no_permission, "permission denied"),
+    ("empty", "FullScreen", lambda p, d: write(p, b""), "the file is empty"),
+    ("text", "Start", lambda p, d: write(p, b"not an icon\n"), "not an icon file"),
+    ("cut by one byte", "Inmediate", lambda p, d: write(p, d[:-1]), "the icon file is damaged"),
+    ("cut inside its directory", "DynamicHelp", lambda p, d: write(p, d[:20]),
+     "the icon file is damaged"),
+    ("an image claiming 4096 x 4096", "Search", lambda p, d: write(p, oversized_claim(d)),
+     "an image in it is larger than 256 x 256 pixels"),
+    ("over 1 MiB", "AddNewItem",
+     lambda p, d: write(p, d + bytes(1024 * 1024 + 1 - len(d))),
+     "the file is too large (over 1 MiB)"),
+    ("missing beside a .ico.png", "OpenFile", lambda p, d: write(p + ".png", png(16, 16)),
+     "file not found"),
+]
+
+
+def remove_any(path):
+    if os.path.isdir(path) and not os.path.islink(path):
+        os.rmdir(path)
+    elif os.path.lexists(path):
+        os.remove(path)
+
+
+def expect_failed_start(screen, program, line=None, ends_with=None):
+    """The dialog, then status 1 after Return, the whole run within the limit; and the one
+    stderr line, exactly line, or ending with ends_with."""
+    dialog = StartupDialog(screen, program)
+    # The dialog must wait for the user rather than close on its own.
+    time.sleep(0.3)
+    check(program.running(), "the program ended before the dialog was dismissed")
+    status = dialog.dismiss()
+    took = time.monotonic() - program.started
+    check(status == 1, f"the failed start ended with status {status}, expected 1")
+    check(took < FAILED_START_LIMIT, f"the failed start took {took:.1f} s")
+    if line is None and ends_with is None:
+        return
+    lines = program.stderr_lines()
+    check(len(lines) == 1, f"expected one line on stderr, got {lines!r}")
+    if line is not None:
+        check(lines[0] == line, f"the stderr line is {lines[0]!r}, expected {line!r}")
+    else:
+        check(lines[0].endswith(ends_with),
+              f"the stderr line {lines[0]!r} does not end with {ends_with!r}")
 
 
 def test(program_path, workdir):
-    app_dir = os.path.join(workdir, "app")
-    os.makedirs(app_dir)
-    lonely = shutil.copy2(program_path, app_dir)
-    missing_icon = os.path.join(app_dir, "Images", "AddNewItem.ico")
-
     screen = Screen()
-    with Program(lonely, workdir) as program:
-        def dialog():
-            check(not screen.named("Form1"), "Form1 was shown although the menu failed")
-            check(program.running(), f"the program ended with status "
-                                     f"{program.process.returncode} without a dialog")
-            return screen.named("zembra-demo")
+    folder = os.path.join(workdir, "Zembra Démo ünïcode — program")
+    program = copy_program(program_path, folder)
+    images = os.path.join(folder, "Images")
+    prefix_for_permission = NO_DAC if os.geteuid() == 0 else ()
+    runs = 0
 
-        found = wait_for("an error dialog titled zembra-demo", dialog, timeout=STARTUP_TIMEOUT)
-        check(len(found) == 1, f"expected one dialog, found {len(found)}")
-        box = found[0]
-        types = screen.window_types(box["window"])
-        check("_NET_WM_WINDOW_TYPE_DIALOG" in types,
-              f"the zembra-demo window is not a dialog; its types are {types}")
+    for number, (name, icon, spoil, reason) in enumerate(FAULTS):
+        print(f"-- {icon}.ico {name}")
+        path = os.path.join(images, icon + ".ico")
+        spare = os.path.join(workdir, icon + ".ico")
+        with open(path, "rb") as f:
+            pristine = f.read()
+        os.rename(path, spare)
+        try:
+            spoil(path, pristine)
+            prefix = prefix_for_permission if reason == "permission denied" else ()
+            with Program(program, os.path.join(workdir, f"run{number}"), prefix) as run:
+                expect_failed_start(
+                    screen, run, line=f'zembra-demo: cannot load the menu icon "{path}": {reason}')
+        finally:
+            remove_any(path)
+            remove_any(path + ".png")
+            os.rename(spare, path)
+        runs += 1
 
-        # The dialog must wait for the user rather than close on its own.
-        time.sleep(0.5)
-        check(program.running(), "the program ended before the dialog was dismissed")
-        check(not screen.named("Form1"), "Form1 was shown behind the error dialog")
+    print("-- no Images folder")
+    lonely_folder = os.path.join(workdir, "Zembra Démo — without icons")
+    os.makedirs(lonely_folder)
+    lonely = shutil.copy2(program_path, lonely_folder)
+    with Program(lonely, os.path.join(workdir, "run-lonely")) as run:
+        missing = os.path.join(lonely_folder, "Images", "AddNewItem.ico")
+        expect_failed_start(
+            screen, run, line=f'zembra-demo: cannot load the menu icon "{missing}": file not found')
+    runs += 1
 
-        focus(box["id"])
-        press("Return")
-        status = program.wait_exit("Return was pressed in the dialog")
-        check(status == 1, f"the failed start ended with status {status}, expected 1")
+    print("-- a program folder whose name is not UTF-8")
+    bad_folder = os.path.join(os.fsencode(workdir), b"Zembra \xff\xfe folder")
+    bad = copy_program(program_path, bad_folder)
+    with Program(bad, os.path.join(workdir, "run-not-utf8")) as run:
+        expect_failed_start(screen, run, ends_with='/Images/AddNewItem.ico": '
+                                                   "the program's folder name is not valid UTF-8")
+    runs += 1
 
-        lines = program.stderr_lines()
-        check(len(lines) == 1, f"expected one line on stderr, got {lines!r}")
-        check(missing_icon in lines[0] and "file not found" in lines[0],
-              f"the stderr line does not name {missing_icon} and 'file not found': {lines[0]!r}")
+    # With standard error closed, the next file opened would take its number and receive
+    # the message; the program must open it on the null device and carry on to the dialog.
+    print("-- standard error closed")
+    os.rename(os.path.join(images, "Print.ico"), os.path.join(workdir, "Print.ico"))
+    try:
+        with Program(program, os.path.join(workdir, "run-closed-stderr"),
+                     close_stderr=True) as run:
+            expect_failed_start(screen, run)
+    finally:
+        os.rename(os.path.join(workdir, "Print.ico"), os.path.join(images, "Print.ico"))
+    runs += 1
+
+    print(f"{runs} failed starts checked")
 
 
 if __name__ == "__main__":

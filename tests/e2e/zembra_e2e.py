@@ -144,7 +144,10 @@ class Program:
     Used as a context manager: the process is killed on the way out whatever happened,
     and its stderr is shown when the block failed."""
 
-    def __init__(self, path, workdir):
+    def __init__(self, path, workdir, prefix=(), close_stderr=False):
+        """prefix: a command the program runs under (setpriv ...). close_stderr: start it
+        with file descriptor 2 closed, so nothing it writes there can be read."""
+        self.started = time.monotonic()
         home = os.path.join(workdir, "home")
         runtime = os.path.join(workdir, "runtime")
         os.makedirs(home, exist_ok=True)
@@ -159,9 +162,10 @@ class Program:
             env.pop(name, None)
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         with open(self.stderr_path, "wb") as stderr:
-            self.process = subprocess.Popen([path], env=env, cwd=workdir,
-                                            stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=stderr)
+            self.process = subprocess.Popen(
+                [*prefix, path], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=None if close_stderr else stderr,
+                preexec_fn=(lambda: os.close(2)) if close_stderr else None)
 
     def __enter__(self):
         return self
@@ -196,6 +200,49 @@ class Program:
     def check_quiet(self):
         lines = self.stderr_lines()
         check(not lines, f"the program wrote to stderr: {lines!r}")
+
+
+def copy_program(program_path, folder):
+    """A copy of the program with its Images folder in folder (str or bytes); returns the
+    copy's path. The copy finds the component library through the build's run path."""
+    if isinstance(folder, bytes):
+        program_path = os.fsencode(program_path)
+    images = b"Images" if isinstance(folder, bytes) else "Images"
+    os.makedirs(folder)
+    copy = shutil.copy2(program_path, folder)
+    shutil.copytree(os.path.join(os.path.dirname(program_path), images),
+                    os.path.join(folder, images))
+    return copy
+
+
+class StartupDialog:
+    """The error dialog of a failed start: found, checked to be the only window, closed
+    with Return."""
+
+    def __init__(self, screen, program, title="zembra-demo"):
+        self.screen = screen
+        self.program = program
+
+        def find():
+            check(not screen.named("Form1"), "Form1 was shown although the menu failed")
+            check(program.running(), f"the program ended with status "
+                                     f"{program.process.returncode} without a dialog")
+            return screen.named(title)
+
+        found = wait_for(f"an error dialog titled {title}", find, timeout=STARTUP_TIMEOUT)
+        self.shown_after = time.monotonic() - program.started
+        check(len(found) == 1, f"expected one dialog, found {len(found)}")
+        self.info = found[0]
+        types = screen.window_types(self.info["window"])
+        check("_NET_WM_WINDOW_TYPE_DIALOG" in types,
+              f"the {title} window is not a dialog; its types are {types}")
+
+    def dismiss(self):
+        """Presses Return in the dialog; returns the exit status."""
+        check(not self.screen.named("Form1"), "Form1 was shown behind the error dialog")
+        focus(self.info["id"])
+        press("Return")
+        return self.program.wait_exit("Return was pressed in the dialog")
 
 
 class Form:
