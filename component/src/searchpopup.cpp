@@ -264,10 +264,15 @@ void SearchPopup::describeCurrent()
         setWindowTitle(tr("Find a menu item: %1").arg(matches));
         return;
     }
-    const QString where = tr("%1, %2 of %3")
-                              .arg(current.data().toString())
-                              .arg(current.row() + 1)
-                              .arg(count);
+    // What a screen reader says for the current match: its path, shortcut and mark, then
+    // where it stands in the list.
+    QStringList parts{current.data().toString()};
+    if (const QString shortcut = current.data(kShortcutRole).toString(); !shortcut.isEmpty())
+        parts << shortcut;
+    if (const QVariant mark = current.data(Qt::CheckStateRole); mark.isValid())
+        parts << (mark.value<Qt::CheckState>() == Qt::Checked ? tr("checked") : tr("not checked"));
+    parts << tr("%1 of %2").arg(current.row() + 1).arg(count);
+    const QString where = parts.join(QStringLiteral(", "));
     m_filter->setAccessibleDescription(where);
     setWindowTitle(tr("Find a menu item: %1").arg(where));
 }

@@ -41,8 +41,10 @@ class SearchModel;
 // chooses it too. Choosing closes the popup first, then triggers the item's action, so
 // the item's handler may destroy the popup and its owner.
 //
-// For screen readers the filter line and the list have names, and the list's
-// description and the window title tell the current match and the number of matches.
+// For screen readers the filter line and the list have names; the list's description
+// says how many items match, and the filter line's description and the window title say
+// the current match ("Debug ▸ Windows ▸ BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item
+// adds "checked" or "not checked").
 class SearchPopup : public QFrame {
     Q_OBJECT
 public:

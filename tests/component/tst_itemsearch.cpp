@@ -1,91 +1,15 @@
 // Ranking rules of the search popup, on the paths the demo's menu offers.
 #include "itemsearch.h"
 
+#include "../support/demosearchpaths.h"
+
 #include <QTest>
 
 namespace {
 
-// Every item of the demo a menu choice can raise ItemClick for, in menu order, written
-// with " > " for readability.
-const char *const kDemoPaths[] = {
-    "File > New > Project...",
-    "File > New > File...",
-    "File > New > Blank Solution...",
-    "File > Open > Project...",
-    "File > Open > Project From Web...",
-    "File > Open > File...",
-    "File > Close",
-    "File > Add New Item...",
-    "File > Add Existing Item...",
-    "File > Add Project > New Project...",
-    "File > Add Project > Existing Project...",
-    "File > Add Project > Existing Project From Web...",
-    "File > Open Solution...",
-    "File > Close Solution...",
-    "File > Save Form1.vb",
-    "File > Save Form1.vb As...",
-    "File > Advanced Save Options...",
-    "File > Save All",
-    "File > Page Setup...",
-    "File > Print...",
-    "File > Recent Files > 1 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.vb",
-    "File > Recent Files > 2 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.resx",
-    "File > Recent Files > 3 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Licenses.licx",
-    "File > Recent Files > 4 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\UserControl1.vb",
-    "File > Exit",
-    "Edit > Undo",
-    "Edit > Cut",
-    "Edit > Copy",
-    "Edit > Delete",
-    "Edit > Select All",
-    "Edit > Find and Replace > Find",
-    "Edit > Find and Replace > Replace",
-    "Edit > Find and Replace > Find in Files",
-    "Edit > Find and Replace > Replace in Files",
-    "Edit > Find and Replace > Find Symbol",
-    "Edit > Goto...",
-    "View > Code",
-    "View > Designer",
-    "View > Open",
-    "View > Open With...",
-    "View > Toolbars > Build",
-    "View > Toolbars > Debug",
-    "View > Toolbars > Formatting",
-    "View > Toolbars > Full Screen",
-    "View > Toolbars > HTML Editor",
-    "View > Toolbars > Query",
-    "View > Toolbars > Source Control",
-    "View > Toolbars > Table",
-    "View > Toolbars > XML Data",
-    "View > Toolbars > XML Schema",
-    "View > Toolbars > Customize...",
-    "View > Full Screen",
-    "Debug > Windows > BreakPoints",
-    "Debug > Windows > Inmediate",
-    "Debug > Start",
-    "Debug > Start Without Debugging",
-    "Debug > Processes...",
-    "Debug > Exceptions...",
-    "Help > Dynamic Help",
-    "Help > Contents...",
-    "Help > Index...",
-    "Help > Search...",
-    "Help > Help on Help",
-    "Help > About Zembra...",
-};
+using testsupport::demoSearchPaths;
 
-QString shown(QString path)
-{
-    return path.replace(QStringLiteral(" > "), zembra::kPathSeparator.toString());
-}
-
-QStringList demoPaths()
-{
-    QStringList paths;
-    for (const char *path : kDemoPaths)
-        paths << shown(QString::fromUtf8(path));
-    return paths;
-}
+using testsupport::shownPath;
 
 QStringList ranked(const zembra::ItemSearch &search, const QString &query)
 {
@@ -139,10 +63,10 @@ void TestItemSearch::firstMatch()
 {
     QFETCH(QString, query);
     QFETCH(QString, first);
-    const zembra::ItemSearch search(demoPaths());
+    const zembra::ItemSearch search(demoSearchPaths());
     const QStringList found = ranked(search, query);
     QVERIFY2(!found.isEmpty(), qPrintable(QStringLiteral("nothing matched \"%1\"").arg(query)));
-    QCOMPARE(found.first(), shown(first));
+    QCOMPARE(found.first(), shownPath(first));
 }
 
 void TestItemSearch::matchCount_data()
@@ -150,7 +74,7 @@ void TestItemSearch::matchCount_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("blank query: every path") << "" << int(std::size(kDemoPaths));
+    QTest::newRow("blank query: every path") << "" << int(demoSearchPaths().size());
     QTest::newRow("every word must match") << "save xyz" << 0;
     QTest::newRow("no such letters") << "qqq" << 0;
     QTest::newRow("one submenu") << "toolbars" << 11;
@@ -160,7 +84,7 @@ void TestItemSearch::matchCount()
 {
     QFETCH(QString, query);
     QFETCH(int, count);
-    const zembra::ItemSearch search(demoPaths());
+    const zembra::ItemSearch search(demoSearchPaths());
     QCOMPARE(search.match(query).size(), size_t(count));
 }
 

@@ -165,8 +165,11 @@ void TestSearchPopup::filtersAndChoosesWithEnter()
     QTest::keyClicks(f.popup->filterLine(), QStringLiteral("brkpt"));
     QCOMPARE(f.listed(), QStringList{shown("Debug > Windows > BreakPoints")});
     QCOMPARE(f.popup->list()->accessibleDescription(), QStringLiteral("1 match"));
-    QCOMPARE(f.popup->windowTitle(),
-             QStringLiteral("Find a menu item: %1, 1 of 1").arg(shown("Debug > Windows > BreakPoints")));
+    const QString shortcut =
+        QKeySequence(QStringLiteral("Ctrl+Alt+B")).toString(QKeySequence::NativeText);
+    const QString said = shown("Debug > Windows > BreakPoints") + ", " + shortcut + ", 1 of 1";
+    QCOMPARE(f.popup->windowTitle(), "Find a menu item: " + said);
+    QCOMPARE(f.popup->filterLine()->accessibleDescription(), said);
 
     QTest::keyClick(f.popup->filterLine(), Qt::Key_Return);
     QCOMPARE(chosen.count(), 1);
@@ -191,7 +194,7 @@ void TestSearchPopup::movesWithArrowsAndPages()
     QTest::keyClick(filter, Qt::Key_Down);
     QTest::keyClick(filter, Qt::Key_Up);
     QCOMPARE(f.current(), shown("Edit > Fish & Chips"));
-    QVERIFY(f.popup->windowTitle().endsWith(QStringLiteral(", 2 of 7")));
+    QCOMPARE(f.popup->windowTitle(), "Find a menu item: " + shown("Edit > Fish & Chips") + ", 2 of 7");
     // The keys moved the list and left the typed text alone.
     QCOMPARE(filter->text(), QString());
 
@@ -209,9 +212,16 @@ void TestSearchPopup::checkItemTogglesOnce()
     f.open();
     QTest::keyClicks(f.popup->filterLine(), QStringLiteral("table"));
     QCOMPARE(f.current(), shown("View > Toolbars > Table"));
+    QCOMPARE(f.popup->filterLine()->accessibleDescription(),
+             shown("View > Toolbars > Table") + ", checked, 1 of 1");
     QTest::keyClick(f.popup->filterLine(), Qt::Key_Return);
     QCOMPARE(chosen.count(), 1);
     QVERIFY(!f.table->isChecked());
+
+    f.open();
+    QTest::keyClicks(f.popup->filterLine(), QStringLiteral("table"));
+    QCOMPARE(f.popup->filterLine()->accessibleDescription(),
+             shown("View > Toolbars > Table") + ", not checked, 1 of 1");
 }
 
 void TestSearchPopup::escapeChoosesNothing()
