@@ -148,23 +148,40 @@ qint32 ItemModel::add(const ItemDescription &item)
         newSubmenu->setFont(m_font());
     }
 
-    // Attach: from here on nothing that can fail is left.
-    QAction *attached = action.release();
-    attached->setParent(m_owner);
-    QObject::connect(attached, &QAction::triggered, m_owner, [this, index] { m_chosen(index); });
-    if (newSubmenu) {
-        parentItem->submenu = newSubmenu.release();
-        parentItem->action->setMenu(parentItem->submenu.data());
+    // Attach. Qt may still throw std::bad_alloc in here; then every step taken is undone,
+    // and the unique_ptrs delete the action (which leaves the menus it was added to) and
+    // a submenu made for this item.
+    QAction *attached = action.get();
+    try {
+        attached->setParent(m_owner);
+        QObject::connect(attached, &QAction::triggered, m_owner,
+                         [this, index] { m_chosen(index); });
+        if (newSubmenu) {
+            parentItem->submenu = newSubmenu.get();
+            parentItem->action->setMenu(newSubmenu.get());
+        }
+        if (parentItem)
+            parentItem->submenu->addAction(attached);
+        else if (m_bar)
+            m_bar->addAction(attached);
+        m_items.push_back(Item{item.parent, item.key, item.style, item.picture, parentIndex,
+                               attached, nullptr});
+        m_indexByAction.insert(attached, index);
+        if (!item.key.isEmpty())
+            m_indexByKey.insert(item.key, index);
+    } catch (...) {
+        m_indexByKey.remove(item.key);
+        m_indexByAction.remove(attached);
+        if (m_items.size() == size_t(index))
+            m_items.pop_back();
+        if (newSubmenu) {
+            parentItem->action->setMenu(static_cast<QMenu *>(nullptr));
+            parentItem->submenu = nullptr;
+        }
+        throw;
     }
-    if (parentItem)
-        parentItem->submenu->addAction(attached);
-    else if (m_bar)
-        m_bar->addAction(attached);
-    m_items.push_back(Item{item.parent, item.key, item.style, item.picture, parentIndex, attached,
-                           nullptr});
-    m_indexByAction.insert(attached, index);
-    if (!item.key.isEmpty())
-        m_indexByKey.insert(item.key, index);
+    action.release();
+    newSubmenu.release();
     checkInvariants(index);
     return index;
 }
