@@ -1,9 +1,9 @@
 #include "appicon.h"
 #include "fmenu.h"
+#include "startupfailure.h"
 #include "zembra_version.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cerrno>
 #include <cstdio>
@@ -49,10 +49,11 @@ int main(int argc, char **argv)
     try {
         form.load();
     } catch (const std::exception &error) {
-        const QString message = QString::fromUtf8(error.what());
-        std::fprintf(stderr, "%s: %s\n", ZEMBRA_PROGRAM_NAME, qPrintable(message));
+        const app::StartupFailure failure =
+            app::describeStartupFailure(QStringLiteral(ZEMBRA_PROGRAM_NAME), error);
+        std::fprintf(stderr, "%s\n", qPrintable(failure.stderrLine));
         std::fflush(stderr);
-        QMessageBox::critical(nullptr, QStringLiteral(ZEMBRA_PROGRAM_NAME), message);
+        app::showStartupFailure(failure);
         return 1;
     }
     form.showAtDesignedSize();

@@ -64,6 +64,11 @@ MenuIconError::MenuIconError(const QString &path, const QString &reason, Cause c
 {
 }
 
+QString MenuIconError::displayPath() const
+{
+    return printable(QDir::toNativeSeparators(m_path));
+}
+
 namespace {
 
 // Bounds on what one icon file may cost. Real menu icons are a few tens of kilobytes with

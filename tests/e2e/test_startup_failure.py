@@ -1,6 +1,8 @@
 """A start that cannot load the menu: for every way an icon file can be wrong, and for a
 program folder the program cannot name, the real program shows an error dialog instead of
-Form1, writes one line naming the file and the reason, and ends with status 1.
+Form1 (titled with the program's name, saying in sentences what failed and what to do; its
+text is read back through Ctrl+C), writes one line naming the file and the reason, and
+ends with status 1 once the dialog is dismissed.
 
 All runs share one copy of the program, in a folder whose path has spaces and letters
 outside ASCII; each run spoils one icon and puts it back afterwards."""
@@ -81,10 +83,26 @@ def remove_any(path):
         os.remove(path)
 
 
-def expect_failed_start(screen, program, line=None, ends_with=None):
-    """The dialog, then status 1 after Return, the whole run within the limit; and the one
-    stderr line, exactly line, or ending with ends_with."""
+def icon_failure_text(path, reason):
+    """What the dialog says when an icon file cannot be loaded."""
+    folder = os.path.dirname(os.path.dirname(path))
+    return ("zembra-demo cannot start, because one of its menu icons cannot be loaded.\n\n"
+            f'The icon file "{path}" cannot be loaded: {reason}.\n\n'
+            'Put the "Images" folder with all its icon files back beside the program, '
+            f'in "{folder}", or install zembra-demo again. zembra-demo will now close.')
+
+
+def expect_failed_start(screen, program, line=None, ends_with=None, text=None,
+                        text_has=()):
+    """The dialog, then status 1 after Return, the whole run within the limit; the one
+    stderr line, exactly line, or ending with ends_with; the dialog's text, exactly text,
+    or holding each of text_has."""
     dialog = StartupDialog(screen, program)
+    shown = dialog.copied_text()
+    if text is not None:
+        check(shown == text, f"the dialog reads {shown!r}, expected {text!r}")
+    for part in text_has:
+        check(part in shown, f"the dialog's text {shown!r} lacks {part!r}")
     # The dialog must wait for the user rather than close on its own.
     time.sleep(0.3)
     check(program.running(), "the program ended before the dialog was dismissed")
@@ -123,7 +141,8 @@ def test(program_path, workdir):
             prefix = prefix_for_permission if reason == "permission denied" else ()
             with Program(program, os.path.join(workdir, f"run{number}"), prefix) as run:
                 expect_failed_start(
-                    screen, run, line=f'zembra-demo: cannot load the menu icon "{path}": {reason}')
+                    screen, run, line=f'zembra-demo: cannot load the menu icon "{path}": {reason}',
+                    text=icon_failure_text(path, reason))
         finally:
             remove_any(path)
             remove_any(path + ".png")
@@ -137,7 +156,8 @@ def test(program_path, workdir):
     with Program(lonely, os.path.join(workdir, "run-lonely")) as run:
         missing = os.path.join(lonely_folder, "Images", "AddNewItem.ico")
         expect_failed_start(
-            screen, run, line=f'zembra-demo: cannot load the menu icon "{missing}": file not found')
+            screen, run, line=f'zembra-demo: cannot load the menu icon "{missing}": file not found',
+            text=icon_failure_text(missing, "file not found"))
     runs += 1
 
     print("-- a program folder whose name is not UTF-8")
@@ -145,7 +165,12 @@ def test(program_path, workdir):
     bad = copy_program(program_path, bad_folder)
     with Program(bad, os.path.join(workdir, "run-not-utf8")) as run:
         expect_failed_start(screen, run, ends_with='/Images/AddNewItem.ico": '
-                                                   "the program's folder name is not valid UTF-8")
+                                                   "the program's folder name is not valid UTF-8",
+                            text_has=("zembra-demo cannot start, because it cannot tell which "
+                                      "folder it was started from",
+                                      "the program's folder name is not valid UTF-8.",
+                                      "valid UTF-8 and shorter than",
+                                      "zembra-demo will now close."))
     runs += 1
 
     # With standard error closed, the next file opened would take its number and receive
@@ -155,7 +180,8 @@ def test(program_path, workdir):
     try:
         with Program(program, os.path.join(workdir, "run-closed-stderr"),
                      close_stderr=True) as run:
-            expect_failed_start(screen, run)
+            expect_failed_start(screen, run, text=icon_failure_text(
+                os.path.join(images, "Print.ico"), "file not found"))
     finally:
         os.rename(os.path.join(workdir, "Print.ico"), os.path.join(images, "Print.ico"))
     runs += 1

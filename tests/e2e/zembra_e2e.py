@@ -120,8 +120,11 @@ class Screen:
         return result if count else []
 
     def clear_primary(self):
+        self.clear_selection(Xatom.PRIMARY)
+
+    def clear_selection(self, selection):
         protocol.request.SetSelectionOwner(display=self.dpy.display, window=X.NONE,
-                                           selection=Xatom.PRIMARY, time=X.CurrentTime)
+                                           selection=selection, time=X.CurrentTime)
         self.dpy.sync()
 
     def close_like_close_button(self, window_id):
@@ -236,6 +239,21 @@ class StartupDialog:
         types = screen.window_types(self.info["window"])
         check("_NET_WM_WINDOW_TYPE_DIALOG" in types,
               f"the {title} window is not a dialog; its types are {types}")
+
+    def copied_text(self):
+        """The dialog's text as Ctrl+C in it puts it on the clipboard."""
+        self.screen.clear_selection(self.screen.atom("CLIPBOARD"))
+        focus(self.info["id"])
+        press("ctrl+c")
+        last = [None]
+
+        def read():
+            result = run_tool("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING",
+                              check_status=False)
+            last[0] = result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+            return last[0]
+
+        return wait_for("the dialog's text on the clipboard after Ctrl+C", read)
 
     def dismiss(self):
         """Presses Return in the dialog; returns the exit status."""

@@ -28,6 +28,8 @@ public:
     QString path() const { return m_path; }
     QString reason() const { return m_reason; }
     Cause cause() const { return m_cause; }
+    // The path as what() shows it: native separators, control characters escaped.
+    QString displayPath() const;
 
 private:
     QString m_path;
