@@ -5,6 +5,8 @@ read back through the PRIMARY selection so that no key the menu owns is ever pre
 Every wait has a deadline, so a hang fails with a message instead of blocking.
 """
 
+import array
+import collections
 import os
 import shutil
 import subprocess
@@ -334,3 +336,340 @@ def main(test):
         shutil.rmtree(workdir, ignore_errors=True)
     print("PASS")
     return 0
+
+
+# ---- The designed menu, the menus as drawn, and windows found by process -----------------
+# Used by the tests that choose every item and run two programs at once.
+
+DESIGNED_OUTLINE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "menu", "expected-outline.txt")
+
+# Qt's portable key names as xdotool names them; letters, digits and F-keys need no entry.
+X_KEY_NAMES = {"Ctrl": "ctrl", "Alt": "alt", "Shift": "shift", "Meta": "super",
+               "Del": "Delete", "Return": "Return", "Enter": "KP_Enter", "Ins": "Insert",
+               "Backspace": "BackSpace", "Esc": "Escape", "Tab": "Tab", "Space": "space"}
+
+
+class MenuRow:
+    """One designed entry: its index, place, caption, shortcut and states."""
+
+    def __init__(self, index, parent, caption, attributes):
+        self.index = index
+        self.parent = parent  # "0" for a title, else the key of its head
+        self.separator = caption == "---"
+        self.caption = "" if self.separator else caption
+        self.key = ""
+        self.shortcut = None
+        self.check_item = False
+        self.checked = False
+        self.enabled = True
+        for attribute in attributes:
+            if attribute.startswith("key="):
+                self.key = attribute[len("key="):]
+            elif attribute.startswith("[") and attribute.endswith("]"):
+                self.shortcut = attribute[1:-1]
+            elif attribute in ("( )", "(x)"):
+                self.check_item, self.checked = True, attribute == "(x)"
+            elif attribute == "disabled":
+                self.enabled = False
+
+    @property
+    def letter(self):
+        """The access letter, lower case, or None."""
+        caption = self.caption.replace("&&", "")
+        at = caption.find("&")
+        return caption[at + 1].lower() if 0 <= at < len(caption) - 1 else None
+
+    def log_line(self):
+        return f"Menu Item ({self.index:02d}) = {self.caption}\r\n"
+
+    def shortcut_keys(self):
+        """The shortcut as an xdotool key name ("ctrl+shift+s"), or None."""
+        if not self.shortcut:
+            return None
+        names = []
+        for part in self.shortcut.split("+"):
+            if len(part) == 1 and part.isalnum():
+                names.append(part.lower())
+            elif part[0] == "F" and part[1:].isdigit():
+                names.append(part)
+            elif part in X_KEY_NAMES:
+                names.append(X_KEY_NAMES[part])
+            else:
+                raise Failure(f"row {self.index}: no X key name for {part!r} in "
+                              f"{self.shortcut!r}")
+        return "+".join(names)
+
+
+class DesignedMenu:
+    """The 92 rows as tests/menu/expected-outline.txt designs them, with their tree."""
+
+    def __init__(self, path=DESIGNED_OUTLINE):
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        self.rows = []
+        self.children = {}
+        heads = []  # the head at each depth above the current line
+        for number, line in enumerate(lines, start=1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            text = line.lstrip(" ")
+            depth, rest = divmod(len(line) - len(text), 2)
+            check(rest == 0 and depth <= len(heads),
+                  f"{path}:{number}: indented by {len(line) - len(text)} spaces")
+            index, _, text = text.partition(" ")
+            check(index.isdigit(), f"{path}:{number}: no index at the start of the line")
+            caption, *attributes = text.split("  ")
+            del heads[depth:]
+            parent = heads[-1].key if heads else "0"
+            row = MenuRow(int(index), parent, caption, attributes)
+            self.rows.append(row)
+            self.children.setdefault(parent, []).append(row)
+            if ">" in attributes:
+                check(row.key, f"{path}:{number}: a submenu head without key=")
+                heads.append(row)
+        self.rows.sort(key=lambda r: r.index)
+        check([r.index for r in self.rows] == list(range(1, len(self.rows) + 1)),
+              f"{path}: the indices are not 1..{len(self.rows)}, each once")
+        self.by_key = {r.key: r for r in self.rows if r.key}
+
+    def titles(self):
+        return self.children["0"]
+
+    def entries(self, head):
+        """What the menu under head shows, separators included, in order."""
+        return self.children.get(head.key, []) if head.key else []
+
+    def is_head(self, row):
+        return bool(self.entries(row))
+
+    def choosable(self, row):
+        """Choosing it writes a line: not a separator, a submenu head or disabled."""
+        return not row.separator and not self.is_head(row) and row.enabled
+
+    def path(self, row):
+        """The titles and heads from the bar down to row, then row itself."""
+        chain = [row]
+        while chain[0].parent != "0":
+            chain.insert(0, self.by_key[chain[0].parent])
+        return chain
+
+    def access_keys(self, row):
+        """The keys that reach row from the window: Alt and its title's letter, then in each
+        menu its letter (pressed again to pass earlier entries with the same letter, then
+        Return) or, for an entry without one, Down from the first entry and Return."""
+        chain = self.path(row)
+        keys = [f"alt+{chain[0].letter}"]
+        for parent, entry in zip(chain, chain[1:]):
+            siblings = self.entries(parent)
+            if entry.letter:
+                same = [s for s in siblings if s.letter == entry.letter]
+                keys += [entry.letter] * (same.index(entry) + 1)
+                if len(same) > 1:
+                    keys.append("Return")
+            else:
+                # A menu opened from the keyboard starts on its first enabled entry.
+                reachable = [s for s in siblings if not s.separator and s.enabled]
+                keys += ["Down"] * reachable.index(entry) + ["Return"]
+        return keys
+
+
+def expected_log(chosen, original="Text1"):
+    """Text1 after the rows in chosen were chosen in that order: newest line first."""
+    return "".join(row.log_line() for row in reversed(chosen)) + original
+
+
+class ExpectedLog:
+    """The lines the choices should write, checked against Text1 a batch at a time.
+
+    Text1 holds only the newest part of a long log: the newest line on, at least
+    TEXT1_KEEPS characters of it (the rest lives behind it, for Copy Whole Log). So a
+    batch is read before its lines could pass that mark, and Text1 must then read as the
+    start of the whole expected log, every line of the batch included."""
+
+    TEXT1_KEEPS = 1024
+    BATCH = 1000
+
+    def __init__(self, form, original="Text1"):
+        self.form = form
+        self.text = original  # the whole expected log, newest first
+        self.pending = 0  # characters written since the last check
+
+    def expect(self, row, what):
+        """Call before choosing row: reads Text1 first if its line would overfill the batch."""
+        line = row.log_line()
+        if self.pending + len(line) > self.BATCH:
+            self.check(what)
+        self.text = line + self.text
+        self.pending += len(line)
+
+    def check(self, what):
+        expected = self.text
+        shortest = min(len(expected), self.TEXT1_KEEPS)
+        last = [None]
+
+        def matches():
+            got = last[0] = self.form.read_text1()
+            return got == expected or (len(got) >= shortest and expected.startswith(got))
+
+        try:
+            wait_for(f"Text1 to show the log after {what}", matches, interval=0)
+        except Failure:
+            got = last[0]
+            for number, (want, seen) in enumerate(zip(expected.split("\r\n"),
+                                                      got.split("\r\n")), start=1):
+                if want != seen:
+                    raise Failure(f"after {what}, line {number} of Text1 is {seen!r}, "
+                                  f"expected {want!r}") from None
+            raise Failure(f"after {what}, Text1 holds {len(got)} characters, expected at "
+                          f"least {shortest} of {expected!r}") from None
+        finally:
+            park_pointer()
+        self.pending = 0
+
+
+def grab(window_id, screen):
+    """The window's pixels as (width, height, list of 0xRRGGBB values row by row)."""
+    window = screen.dpy.create_resource_object("window", window_id)
+    geometry = window.get_geometry()
+    image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xffffffff)
+    check(len(image.data) == geometry.width * geometry.height * 4,
+          f"window {window_id:#x}: the display gave {len(image.data)} bytes of image, expected "
+          f"{geometry.width * geometry.height * 4} (a 24-bit screen is needed)")
+    pixels = array.array("I", image.data)
+    return geometry.width, geometry.height, [p & 0xFFFFFF for p in pixels]
+
+
+def _background(pixels):
+    return collections.Counter(pixels).most_common(1)[0][0]
+
+
+def _runs(flags, gap):
+    """Runs of True in flags, joining runs apart by at most gap False values: [(a, b)]."""
+    runs = []
+    for i, flag in enumerate(flags):
+        if not flag:
+            continue
+        if runs and i - runs[-1][1] <= gap + 1:
+            runs[-1][1] = i
+        else:
+            runs.append([i, i])
+    return [tuple(r) for r in runs]
+
+
+class DrawnMenu:
+    """A popup menu as drawn: its entries top to bottom, found from the ink on the plain
+    background (nothing may be highlighted when it is read). A separator is a line across
+    the menu one or two pixels high; an item is a band of text, icon and marks."""
+
+    FRAME = 3  # pixels of frame and margin left out on every side
+
+    def __init__(self, screen, popup):
+        self.popup = popup
+        width, height, pixels = grab(popup["id"], screen)
+        self.width, self.pixels = width, pixels
+        self.background = _background(pixels)
+        inner = range(self.FRAME, width - self.FRAME)
+        ink = []
+        for y in range(height):
+            row = pixels[y * width:(y + 1) * width]
+            ink.append(sum(1 for x in inner if row[x] != self.background))
+        ink[:self.FRAME] = [0] * self.FRAME
+        ink[height - self.FRAME:] = [0] * self.FRAME
+        self.entries = []  # ("separator" or "item", top, bottom)
+        for top, bottom in _runs([n > 0 for n in ink], gap=0):
+            line = bottom - top < 2 and min(ink[top:bottom + 1]) >= 0.8 * len(inner)
+            kind = "separator" if line else "item"
+            # An access letter's underline may stand a pixel or two below its text.
+            if (kind == "item" and self.entries and self.entries[-1][0] == "item"
+                    and top - self.entries[-1][2] <= 3):
+                self.entries[-1] = ("item", self.entries[-1][1], bottom)
+            else:
+                self.entries.append((kind, top, bottom))
+
+    def check_matches(self, designed_entries, what):
+        kinds = ["separator" if r.separator else "item" for r in designed_entries]
+        drawn = [kind for kind, _, _ in self.entries]
+        check(drawn == kinds, f"{what} shows {drawn.count('item')} items and "
+                              f"{drawn.count('separator')} separators in the order {drawn}, "
+                              f"designed: {kinds}")
+
+    def centre(self, position):
+        """Root coordinates of the middle of entry number position (from 0)."""
+        _, top, bottom = self.entries[position]
+        return (self.popup["x"] + self.width // 2, self.popup["y"] + (top + bottom) // 2)
+
+    def check_mark(self, position):
+        """Whether the check box at the left of the entry holds a mark: the box is the
+        first ink from the left; its inside is plain unless checked."""
+        _, top, bottom = self.entries[position]
+        width, pixels, background = self.width, self.pixels, self.background
+
+        def ink(x, y):
+            return pixels[y * width + x] != background
+
+        left = min(x for x in range(self.FRAME, width // 2) for y in range(top, bottom + 1)
+                   if ink(x, y))
+        column = [y for y in range(top, bottom + 1) if ink(left, y)]
+        box_top, box_bottom = column[0], column[-1]
+        right = left
+        while right + 1 < width and ink(right + 1, box_top):
+            right += 1
+        check(right - left >= 6 and box_bottom - box_top >= 6,
+              f"no check box at the left of the menu entry at y={top}..{bottom}")
+        return any(ink(x, y) for x in range(left + 2, right - 1)
+                   for y in range(box_top + 2, box_bottom - 1))
+
+
+def bar_titles(screen, form):
+    """The titles on Form1's menu bar as (left, right) in root coordinates, left to right."""
+    width, _, pixels = grab(form.id, screen)
+    rows = range(2, form.bar_height - 2)
+    background = _background([pixels[y * width + x] for y in rows for x in range(width)])
+    columns = [any(pixels[y * width + x] != background for y in rows) for x in range(width)]
+    return [(form.info["x"] + a, form.info["x"] + b) for a, b in _runs(columns, gap=5)]
+
+
+def park_pointer():
+    """Moves the pointer off Form1 and its menus, so that no menu opens under it."""
+    run_tool("xdotool", "mousemove", "--sync", "1270", "1010")
+
+
+def click_at(x, y):
+    run_tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def hover_at(x, y):
+    run_tool("xdotool", "mousemove", "--sync", str(x), str(y))
+
+
+def window_pid(screen, window):
+    prop = window.get_full_property(screen.atom("_NET_WM_PID"), Xatom.CARDINAL)
+    return prop.value[0] if prop is not None else None
+
+
+class FormOf(Form):
+    """Form1 of one program among several: the Form1 window whose _NET_WM_PID is its own."""
+
+    def __init__(self, screen, program):  # noqa: D107 - finds by process instead of name
+        self.screen = screen
+        self.program = program
+        self.last_click = 0.0
+
+        def find():
+            check(program.running(), f"the program ended with status "
+                                     f"{program.process.returncode} before showing Form1")
+            return [w for w in screen.named("Form1")
+                    if window_pid(screen, w["window"]) == program.process.pid]
+
+        found = wait_for(f"Form1 of process {program.process.pid}", find,
+                         timeout=STARTUP_TIMEOUT)
+        check(len(found) == 1, f"process {program.process.pid} shows {len(found)} Form1 windows")
+        self.info = found[0]
+        self.id = self.info["id"]
+        self.bar_height = self.info["height"] - CLIENT_HEIGHT
+
+    def move(self, x, y):
+        """Places the window; with no window manager, the move is the server's at once."""
+        run_tool("xdotool", "windowmove", "--sync", str(self.id), str(x), str(y))
+        self.info = dict(self.info, x=x, y=y)
