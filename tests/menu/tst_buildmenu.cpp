@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -129,6 +130,20 @@ QByteArray pngOf(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+// A 32-bit image as an icon file stores it: its header, the colour rows, the mask rows.
+QByteArray bitmapOf(int width, int height)
+{
+    const int maskRow = (width + 31) / 32 * 4;
+    QByteArray bitmap(40 + width * height * 4 + maskRow * height, '\x40');
+    qToLittleEndian<quint32>(40, bitmap.data());
+    qToLittleEndian<qint32>(width, bitmap.data() + 4);
+    qToLittleEndian<qint32>(2 * height, bitmap.data() + 8);
+    qToLittleEndian<quint16>(1, bitmap.data() + 12);
+    qToLittleEndian<quint16>(32, bitmap.data() + 14);
+    std::fill(bitmap.begin() + 16, bitmap.begin() + 40, '\0');
+    return bitmap;
 }
 
 // An icon file whose directory lists `count` images that all share the bytes `image`.
@@ -514,6 +529,10 @@ void tst_BuildMenu::iconFileContents_data()
 
     QTest::newRow("the shipped file") << shipped << "" << 4;
     QTest::newRow("a PNG-compressed image") << iconOf(png) << "" << 1;
+    QTest::newRow("a 256 x 256 PNG image") << iconOf(pngOf(256, 256)) << "" << 1;
+    QTest::newRow("a 256 x 256 bitmap image") << iconOf(bitmapOf(256, 256)) << "" << 1;
+    QTest::newRow("a 257 x 256 bitmap image")
+        << iconOf(bitmapOf(257, 256)) << "an image in it is larger than 256 x 256 pixels" << 0;
     QTest::newRow("a PNG image claiming 4096 x 4096")
         << iconOf(pngOf(4096, 1)) << "an image in it is larger than 256 x 256 pixels" << 0;
     QTest::newRow("33 images of 256 x 256 decode past 8 MiB")
