@@ -201,7 +201,14 @@ SearchPopup::SearchPopup(QWidget *parent)
     layout->addWidget(m_list);
 
     connect(m_filter, &QLineEdit::textChanged, this, &SearchPopup::applyFilter);
-    connect(m_list, &QListView::clicked, this, &SearchPopup::choose);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        // The view goes on using itself after emitting clicked, and the item's handler may
+        // delete the popup with it: choose once the view is done. A popup deleted by then
+        // drops the call; an index whose list was refiltered by then turns invalid.
+        QMetaObject::invokeMethod(
+            this, [this, chosen = QPersistentModelIndex(index)] { choose(chosen); },
+            Qt::QueuedConnection);
+    });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &SearchPopup::describeCurrent);
 }

@@ -38,8 +38,9 @@ class SearchModel;
 // Keys in the filter line: typing filters at once; Up, Down, Page Up and Page Down move
 // the current match; Enter chooses it; Escape closes with nothing chosen. Closing by any
 // way gives the focus back to the widget that had it, as popups do. A click on a match
-// chooses it too. Choosing closes the popup first, then triggers the item's action, so
-// the item's handler may destroy the popup and its owner.
+// chooses it too, from the event loop once the click has been handled. Choosing closes
+// the popup first, then triggers the item's action, so the item's handler may destroy
+// the popup and its owner.
 //
 // For screen readers the filter line and the list have names; the list's description
 // says how many items match, and the filter line's description and the window title say

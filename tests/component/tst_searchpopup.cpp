@@ -1,6 +1,7 @@
 // The search popup over a plain menu bar: what it offers, and the keys that drive it.
 #include "searchpopup.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -106,6 +107,7 @@ private slots:
     void checkItemTogglesOnce();
     void escapeChoosesNothing();
     void clickChooses();
+    void screenReaderHearsNamesMatchAndCount();
 };
 
 void TestSearchPopup::offersWhatAMenuChoiceCould()
@@ -253,8 +255,31 @@ void TestSearchPopup::clickChooses()
     QListView *list = f.popup->list();
     const QRect first = list->visualRect(list->model()->index(0, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(chosen.count(), 1);
+    QTRY_COMPARE(chosen.count(), 1);
     QVERIFY(!f.popup->isVisible());
+}
+
+void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    f.open();
+    QTest::keyClicks(f.popup->filterLine(), QStringLiteral("windows"));
+    QTest::keyClick(f.popup->filterLine(), Qt::Key_Down);
+
+    QAccessibleInterface *filter = QAccessible::queryAccessibleInterface(f.popup->filterLine());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(f.popup->list());
+    QVERIFY(filter && list);
+    QCOMPARE(filter->role(), QAccessible::EditableText);
+    QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Find a menu item"));
+    QCOMPARE(filter->text(QAccessible::Description),
+             shown("Debug > Windows > Inmediate") + ", 2 of 2");
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Matching menu items"));
+    QCOMPARE(list->text(QAccessible::Description), QStringLiteral("2 matches"));
+    QCOMPARE(list->childCount(), 2);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), shown("Debug > Windows > Inmediate"));
+    QVERIFY(list->child(1)->state().selected);
 }
 
 QTEST_MAIN(TestSearchPopup)

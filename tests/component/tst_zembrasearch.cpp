@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace zembra;
 
 Q_DECLARE_METATYPE(zembra::Status)
@@ -71,6 +73,8 @@ private slots:
     void rejectedShortcuts_data();
     void rejectedShortcuts();
     void openSearchNeedsAShownWindow();
+    void handlerMayDestroyTheComponent_data();
+    void handlerMayDestroyTheComponent();
 };
 
 void tst_ZembraSearch::defaultShortcutOpensAndChoosingIsChoosingTheItem()
@@ -177,6 +181,36 @@ void tst_ZembraSearch::openSearchNeedsAShownWindow()
     QVERIFY(host.showWithFocusInBox());
     host.zembra->openSearch();
     QVERIFY(host.popupOpen());
+}
+
+void tst_ZembraSearch::handlerMayDestroyTheComponent_data()
+{
+    QTest::addColumn<bool>("click");
+    QTest::newRow("chosen with Enter") << false;
+    QTest::newRow("chosen with a click") << true;
+}
+
+void tst_ZembraSearch::handlerMayDestroyTheComponent()
+{
+    QFETCH(bool, click);
+    auto host = std::make_unique<Host>();
+    QVERIFY(host->showWithFocusInBox());
+    int clicks = 0;
+    connect(host->zembra, &Zembra::ItemClick, this, [&] {
+        ++clicks;
+        host.reset();
+    });
+    host->press(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    QTest::keyClicks(host->filter(), QStringLiteral("table"));
+    if (click) {
+        auto *list = host->zembra->findChild<QListView *>(QStringLiteral("zembraSearchList"));
+        const QPoint first = list->visualRect(list->model()->index(0, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+    } else {
+        QTest::keyClick(host->filter(), Qt::Key_Return);
+    }
+    QTRY_COMPARE(clicks, 1);
+    QVERIFY(!host);
 }
 
 QTEST_MAIN(tst_ZembraSearch)
