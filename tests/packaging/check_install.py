@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Installs the build into a scratch folder and checks the result.
 
-  check_install.py layout ...   the installed files, also when staged with DESTDIR
-  check_install.py launch ...   the installed program starts on a virtual display
+  check_install.py layout ...   the installed files, also when staged with DESTDIR: the
+                                program, its icons, the component's library, headers and
+                                CMake package, and nothing else in the library folders
+  check_install.py launch ...   the installed program starts on a virtual display, from a
+                                prefix moved away from where it was installed
   check_install.py window ...   (run by launch, inside the display) finds the window
 
 Every wait is bounded; the test's TIMEOUT is the last resort, not the plan.
@@ -10,6 +13,7 @@ Every wait is bounded; the test's TIMEOUT is the last resort, not the plan.
 
 import argparse
 import os
+import re
 import signal
 import shutil
 import struct
@@ -20,6 +24,9 @@ import time
 from pathlib import Path
 
 PROGRAM = "zembra-demo"
+LIBRARY = "libzembra.so"
+HEADERS = ("zembra.h", "keytable.h", "zembra_export.h")
+PACKAGE = "Zembra"
 PNG_SIZES = (16, 32, 48, 256)
 WINDOW_TITLE = "Form1"
 
@@ -60,6 +67,112 @@ def desktop_entry(path):
             key, value = line.split("=", 1)
             entry[key.strip()] = value.strip()
     return entry
+
+
+def dynamic_section(path):
+    """The dynamic section's entries, as (tag, value) pairs: ("RUNPATH", "$ORIGIN/..")."""
+    result = subprocess.run(["readelf", "-d", "-W", str(path)], capture_output=True, text=True,
+                            timeout=30)
+    expect(result.returncode == 0, f"readelf -d {path} failed:\n{result.stderr}")
+    entries = []
+    for line in result.stdout.splitlines():
+        match = re.match(r"\s*0x[0-9a-f]+\s+\((\w+)\)\s+.*?\[(.*)\]\s*$", line)
+        if match:
+            entries.append((match.group(1), match.group(2)))
+    return entries
+
+
+def entries(section, tag):
+    return [value for t, value in section if t == tag]
+
+
+def check_program_links(args, program, root):
+    """The program loads the component's shared library through a RUNPATH relative to
+    itself, so the tree works wherever it is unpacked."""
+    section = dynamic_section(program)
+    so_name = f"{LIBRARY}.{args.soversion}"
+    expect(so_name in entries(section, "NEEDED"),
+           f"{program.name} does not load {so_name}; it needs {entries(section, 'NEEDED')}")
+    expect(not entries(section, "RPATH"), f"{program.name} has an RPATH instead of a RUNPATH")
+    runpath = [p for value in entries(section, "RUNPATH") for p in value.split(":")]
+    expect(runpath, f"{program.name} has no RUNPATH, so it finds {so_name} only by chance")
+    absolute = [p for p in runpath if not p.startswith("$ORIGIN")]
+    expect(not absolute, f"{program.name}'s RUNPATH names absolute folders {absolute}; "
+                         "a moved tree would load the library from there or not at all")
+    folders = {Path(os.path.normpath(p.replace("$ORIGIN", str(program.parent)))) for p in runpath}
+    expect(root / args.lib_dir in folders,
+           f"{program.name}'s RUNPATH {runpath} does not lead to {root / args.lib_dir}")
+
+
+def check_exported_symbols(library):
+    """Only the component's own names leave the library."""
+    result = subprocess.run(["nm", "-D", "--defined-only", "-C", str(library)],
+                            capture_output=True, text=True, timeout=30)
+    expect(result.returncode == 0, f"nm -D {library} failed:\n{result.stderr}")
+    ours = re.compile(r"^(?:(?:typeinfo|typeinfo name|vtable|VTT) for |"
+                      r"(?:virtual|non-virtual) thunk to )?zembra::")
+    foreign = []
+    names = set()
+    for line in result.stdout.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) != 3:
+            continue
+        kind, name = parts[1], parts[2]
+        names.add(name)
+        if ours.match(name) or name in ("__bss_start", "_edata", "_end"):
+            continue
+        # The standard library's headers give its types default visibility: every module
+        # using them carries a weak copy of their type information, merged at load time.
+        if kind in "VWu" and "std::" in name and "zembra" not in name:
+            continue
+        foreign.append(f"{kind} {name}")
+    expect(not foreign, f"{library.name} exports names outside namespace zembra:\n  "
+                        + "\n  ".join(sorted(foreign)))
+    for wanted in ("zembra::Zembra::Zembra(QWidget*, zembra::SavedSettings const&)",
+                   "zembra::Zembra::staticMetaObject", "zembra::Zembra::action(int) const",
+                   "zembra::shortcutFor(int, int)"):
+        expect(wanted in names, f"{library.name} does not export {wanted}")
+
+
+def check_package(args, root):
+    """The component as a library: the shared object with its SONAME links, its public
+    headers and the CMake package, and no other library or header of the project."""
+    lib = root / args.lib_dir
+    real = lib / f"{LIBRARY}.{args.library_version}"
+    so_link = lib / f"{LIBRARY}.{args.soversion}"
+    dev_link = lib / LIBRARY
+    expect(real.is_file() and not real.is_symlink(), f"{real} is missing")
+    expect(real.read_bytes()[:4] == b"\x7fELF", f"{real} is not a shared library")
+    expect(entries(dynamic_section(real), "SONAME") == [so_link.name],
+           f"{real.name}'s SONAME is {entries(dynamic_section(real), 'SONAME')}, "
+           f"not {so_link.name}")
+    for link, target in ((so_link, real.name), (dev_link, so_link.name)):
+        expect(link.is_symlink() and os.readlink(link) == target,
+               f"{link} is not a symlink to {target}")
+    absolute = [p for tag in ("RPATH", "RUNPATH") for value in entries(dynamic_section(real), tag)
+                for p in value.split(":") if not p.startswith("$ORIGIN")]
+    expect(not absolute, f"{real.name} keeps absolute library paths {absolute}")
+    check_exported_symbols(real)
+
+    package_dir = Path(args.lib_dir) / "cmake" / PACKAGE
+    wanted = {str(Path(args.lib_dir) / name) for name in (real.name, so_link.name, dev_link.name)}
+    wanted |= {str(Path(args.include_dir) / "zembra" / name) for name in HEADERS}
+    wanted |= {str(package_dir / f"{PACKAGE}{part}.cmake")
+               for part in ("Config", "ConfigVersion", "Targets")}
+    found = set()
+    for top in (Path(args.lib_dir), Path(args.include_dir)):
+        if (root / top).is_dir():
+            found |= {str(p.relative_to(root)) for p in (root / top).rglob("*")
+                      if p.is_file() or p.is_symlink()}
+    # One file of imported locations per build type, named after it.
+    per_config = {f for f in found
+                  if re.fullmatch(re.escape(str(package_dir / f"{PACKAGE}Targets-")) + r"\w+\.cmake", f)}
+    expect(per_config, f"no {package_dir}/{PACKAGE}Targets-<build type>.cmake")
+    expect(not wanted - found, f"missing from the package: {sorted(wanted - found)}")
+    extra = found - wanted - per_config
+    expect(not extra, f"installed beside the component's library and headers, which only "
+                      f"the component may put there: {sorted(extra)}")
+    return sorted(wanted | per_config)
 
 
 def check_tree(args, root):
@@ -108,7 +221,9 @@ def check_tree(args, root):
         expect(png.is_file(), f"{png} is missing")
         expect(png_header(png) == (size, size, 8, 6),
                f"{png} is {png_header(png)}, not {size}x{size} 8-bit RGBA")
-    return program
+
+    check_program_links(args, program, root)
+    return check_package(args, root)
 
 
 def run_layout(args):
@@ -117,14 +232,15 @@ def run_layout(args):
         install(args, prefix)
         # Installing again over the same tree must work: the bin link already exists.
         install(args, prefix)
-        check_tree(args, prefix)
+        package_files = check_tree(args, prefix)
 
         # As a package build stages it: a system prefix under DESTDIR.
         stage = Path(work) / "stage"
         install(args, "/usr", destdir=stage)
         check_tree(args, stage / "usr")
     print(f"PASS: program in {args.program_dir}, link in {args.bin_dir}, "
-          f"desktop entry and {len(PNG_SIZES)} theme icons in {args.data_dir}")
+          f"desktop entry and {len(PNG_SIZES)} theme icons in {args.data_dir}; "
+          f"the component's package:\n  " + "\n  ".join(package_files))
     return 0
 
 
@@ -132,8 +248,12 @@ def run_launch(args):
     xvfb_run = shutil.which("xvfb-run")
     expect(xvfb_run, "xvfb-run not found; scripts/setup.sh installs it (package xvfb)")
     with tempfile.TemporaryDirectory(prefix="zembra-launch-") as work:
-        prefix = Path(work) / "prefix"
-        install(args, prefix)
+        installed = Path(work) / "prefix"
+        install(args, installed)
+        # Moved after installing: nothing may lead back to where the tree was put first.
+        prefix = Path(work) / "moved" / "elsewhere"
+        prefix.parent.mkdir()
+        installed.rename(prefix)
         link = prefix / args.bin_dir / PROGRAM
         errors = Path(work) / "xvfb.log"
         command = [xvfb_run, "-a", "-e", str(errors), "-s", "-screen 0 1280x1024x24 -nolisten tcp",
@@ -179,6 +299,8 @@ def run_window(args):
     xdotool = shutil.which("xdotool")
     expect(xdotool, "xdotool not found; scripts/setup.sh installs it (package xdotool)")
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    # The library must be found through the program's RUNPATH alone.
+    env.pop("LD_LIBRARY_PATH", None)
     log = tempfile.TemporaryFile()
     program = subprocess.Popen([args.program], cwd="/", env=env,
                                stdout=log, stderr=subprocess.STDOUT)
@@ -238,12 +360,16 @@ def main():
         p.add_argument("--program-dir", required=True)
         p.add_argument("--bin-dir", required=True)
         p.add_argument("--data-dir", required=True)
+        p.add_argument("--lib-dir", required=True)
+        p.add_argument("--include-dir", required=True)
         p.add_argument("--version", required=True, help="the project's, major.minor...")
     sub.add_parser("window").add_argument("program")
     args = parser.parse_args()
     if args.mode != "window":
-        major, minor = (int(p) for p in args.version.split(".")[:2])
+        major, minor, patch = (int(p) for p in (args.version.split(".") + ["0", "0"])[:3])
         args.display_version = f"{major}.{minor:02d}"
+        # The library's file carries major.minor.patch, its SONAME the major alone.
+        args.library_version, args.soversion = f"{major}.{minor}.{patch}", f"{major}"
     try:
         return {"layout": run_layout, "launch": run_launch, "window": run_window}[args.mode](args)
     except (Failure, subprocess.TimeoutExpired) as error:
