@@ -1,8 +1,9 @@
 // tinyeditor: a text box with a File, Edit and View menu made by the zembra component.
 //
 //   tinyeditor           opens the editor
-//   tinyeditor --smoke   builds the window, chooses the Edit and View items once through
-//                        their actions, prints "tinyeditor: N menu items" and quits;
+//   tinyeditor --smoke   builds the window, chooses each item once, as found by its
+//                        shortcut or caption, checks what it did, prints
+//                        "tinyeditor: N menu items" and quits through File > Quit;
 //                        status 1 with a message when an item did the wrong thing
 #include "tinyeditor.h"
 
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -17,42 +19,61 @@
 
 namespace {
 
-// Checks that each item does what its caption says, in the running window.
+// The item the user reaches by `shortcut`, or the one captioned `caption`; nullptr if none.
+QAction *findItem(const zembra::Zembra &menu, const QKeySequence &shortcut,
+                  const QString &caption = {})
+{
+    const zembra::MenuItemsRef items = menu.MenuItems();
+    for (qint32 index = 1; index <= items->Count(); ++index) {
+        QAction *action = menu.action(index);
+        if (caption.isEmpty() ? action->shortcut() == shortcut : items->Caption(index) == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+// Chooses the Edit and View items as a user would and checks their effect on the text.
 // Returns an empty string, or what went wrong.
 QString smokeCheck(TinyEditor &window)
 {
-    using Command = TinyEditor::Command;
+    const zembra::Zembra &menu = *window.menu();
     QPlainTextEdit *text = window.editor();
-    const auto choose = [&window](Command command) { window.actionFor(command)->trigger(); };
-    const auto expectText = [text](const char *after, const QString &wanted) {
+    const auto choose = [&menu](const char *keys) {
+        QAction *action = findItem(menu, QKeySequence(QLatin1String(keys)));
+        if (action)
+            action->trigger();
+        return action != nullptr;
+    };
+    const auto step = [&](std::initializer_list<const char *> keys, const QString &wanted) {
+        QStringList done;
+        for (const char *key : keys) {
+            if (!choose(key))
+                return QStringLiteral("no menu item has the shortcut %1").arg(QLatin1String(key));
+            done << QLatin1String(key);
+        }
         return text->toPlainText() == wanted
                    ? QString()
                    : QStringLiteral("after %1 the text is \"%2\", not \"%3\"")
-                         .arg(QLatin1String(after), text->toPlainText(), wanted);
+                         .arg(done.join(QStringLiteral(", ")), text->toPlainText(), wanted);
     };
 
     text->setPlainText(QStringLiteral("tiny"));
-    choose(Command::SelectAll);
-    choose(Command::Cut);
-    if (QString error = expectText("Select All, Cut", QString()); !error.isEmpty())
+    if (QString error = step({"Ctrl+A", "Ctrl+X"}, QString()); !error.isEmpty())
         return error;
-    choose(Command::Paste);
-    choose(Command::Paste);
-    if (QString error = expectText("Paste, Paste", QStringLiteral("tinytiny")); !error.isEmpty())
+    if (QString error = step({"Ctrl+V", "Ctrl+V"}, QStringLiteral("tinytiny")); !error.isEmpty())
         return error;
-    choose(Command::SelectAll);
-    choose(Command::Copy);
+    if (QString error = step({"Ctrl+A", "Ctrl+C"}, QStringLiteral("tinytiny")); !error.isEmpty())
+        return error;
     text->moveCursor(QTextCursor::End);
-    choose(Command::Paste);
-    if (QString error = expectText("Select All, Copy, Paste at the end",
-                                   QStringLiteral("tinytinytinytiny"));
-        !error.isEmpty())
+    if (QString error = step({"Ctrl+V"}, QStringLiteral("tinytinytinytiny")); !error.isEmpty())
         return error;
 
-    QAction *wrap = window.actionFor(Command::WordWrap);
+    QAction *wrap = findItem(menu, {}, QStringLiteral("&Word Wrap"));
+    if (!wrap)
+        return QStringLiteral("no menu item is captioned &Word Wrap");
     if (!wrap->isChecked() || text->lineWrapMode() != QPlainTextEdit::WidgetWidth)
         return QStringLiteral("Word Wrap does not start checked and wrapping");
-    choose(Command::WordWrap);
+    wrap->trigger();
     if (wrap->isChecked() || text->lineWrapMode() != QPlainTextEdit::NoWrap)
         return QStringLiteral("choosing Word Wrap did not turn wrapping off");
     return {};
@@ -80,7 +101,14 @@ int main(int argc, char *argv[])
                 }
                 std::printf("tinyeditor: %d menu items\n", window.menu()->MenuItems()->Count());
                 std::fflush(stdout);
-                QApplication::exit(0);
+                QAction *quit = findItem(*window.menu(), QKeySequence(QStringLiteral("Ctrl+Q")));
+                if (quit)
+                    quit->trigger();
+                // Quit ends the event loop long before this runs.
+                QTimer::singleShot(5000, &window, [] {
+                    std::fprintf(stderr, "tinyeditor: File > Quit (Ctrl+Q) did not quit\n");
+                    QApplication::exit(1);
+                });
             });
         }
         return app.exec();

@@ -21,12 +21,12 @@ public:
     explicit TinyEditor(QWidget *parent = nullptr);
 
     QPlainTextEdit *editor() const { return m_editor; }
+    // The menu component; it owns every item's QAction.
     zembra::Zembra *menu() const { return m_menu; }
-    // The action of the item that runs `command`, owned by the menu component; nullptr
-    // for a command no item runs.
-    QAction *actionFor(Command command) const;
 
 private:
+    // The action of the item that runs `command`; nullptr for a command no item runs.
+    QAction *actionFor(Command command) const;
     void run(qint32 itemIndex);
 
     QPlainTextEdit *m_editor = nullptr;

@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+"""Builds programs against the installed package, as a user of the component would.
+
+Installs the build into a scratch prefix, then, each from a build folder of its own with
+only that prefix to search:
+  - the example in examples/tinyeditor, copied out of the source tree, is configured with
+    find_package(Zembra), built and run on the offscreen platform with --smoke;
+  - the CMake lines and the program shown in README.md's "Using the component" are built
+    exactly as printed there.
+
+Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SMOKE_LINE = re.compile(r"tinyeditor: (\d+) menu items")
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(command, what, timeout, **kwargs):
+    result = subprocess.run([str(c) for c in command], capture_output=True, text=True,
+                            timeout=timeout, **kwargs)
+    expect(result.returncode == 0,
+           f"{what} failed with status {result.returncode}:\n{result.stdout}{result.stderr}")
+    return result
+
+
+def readme_blocks(readme):
+    """The cmake and cpp blocks of the README's "Using the component" section."""
+    text = readme.read_text(encoding="utf-8")
+    match = re.search(r"^## Using the component\n(.*?)(?=^## )", text, re.S | re.M)
+    expect(match, f"{readme} has no section \"## Using the component\"")
+    blocks = {}
+    for language, body in re.findall(r"^```(\w+)\n(.*?)^```", match.group(1), re.S | re.M):
+        expect(language not in blocks, f"{readme}: more than one {language} block in the section")
+        blocks[language] = body
+    for language in ("cmake", "cpp"):
+        expect(language in blocks, f"{readme}: the section shows no {language} block")
+    return blocks
+
+
+def build_against(args, prefix, source, build, what):
+    """Configures and builds one project that finds zembra only in prefix."""
+    run([args.cmake, "-S", source, "-B", build, "-G", args.generator,
+         f"-DCMAKE_PREFIX_PATH={prefix}",
+         f"-DCMAKE_CXX_COMPILER={args.cxx_compiler}",
+         f"-DCMAKE_BUILD_TYPE={args.build_type}",
+         # Nothing but the prefix: no package registry a developer's build may have filled.
+         "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF"],
+        f"configuring {what}", timeout=120)
+    cache = (build / "CMakeCache.txt").read_text(encoding="utf-8")
+    found = re.search(r"^Zembra_DIR:PATH=(.*)$", cache, re.M)
+    wanted = prefix / args.lib_dir / "cmake" / "Zembra"
+    expect(found and Path(found.group(1)) == wanted,
+           f"{what} found zembra in {found.group(1) if found else 'no folder'}, not in {wanted}")
+    # A file of the source or build tree named in the generated build would mean the
+    # package is not enough on its own.
+    rules = [build / "build.ninja"] if args.generator == "Ninja" else \
+        [*build.rglob("flags.make"), *build.rglob("link.txt")]
+    build_file = "".join(p.read_text(encoding="utf-8") for p in rules if p.is_file())
+    expect(build_file, f"no build rules found in {build}")
+    for tree in (Path(args.source_dir).resolve(), Path(args.build).resolve()):
+        expect(str(tree) not in build_file, f"the build of {what} uses files of {tree}")
+    run([args.cmake, "--build", build, "--parallel", "4"], f"building {what}", timeout=240)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build", required=True, help="the project's build folder")
+    parser.add_argument("--source-dir", required=True, help="the project's source folder")
+    parser.add_argument("--generator", required=True)
+    parser.add_argument("--cxx-compiler", required=True)
+    parser.add_argument("--build-type", required=True)
+    parser.add_argument("--lib-dir", required=True)
+    args = parser.parse_args()
+    source_dir = Path(args.source_dir)
+
+    try:
+        with tempfile.TemporaryDirectory(prefix="zembra-example-") as work:
+            work = Path(work)
+            prefix = work / "prefix"
+            env = dict(os.environ)
+            env.pop("DESTDIR", None)
+            run([args.cmake, "--install", args.build, "--prefix", prefix], "cmake --install",
+                timeout=120, env=env)
+
+            example = work / "tinyeditor"
+            shutil.copytree(source_dir / "examples" / "tinyeditor", example)
+            build_against(args, prefix, example, work / "tinyeditor-build", "the example")
+
+            program = work / "tinyeditor-build" / "tinyeditor"
+            run_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            run_env.pop("LD_LIBRARY_PATH", None)
+            try:
+                result = subprocess.run([str(program), "--smoke"], cwd=work, env=run_env,
+                                        capture_output=True, text=True, timeout=60)
+            except subprocess.TimeoutExpired:
+                raise Failure("tinyeditor --smoke did not quit within 60 s")
+            expect(result.returncode == 0,
+                   f"tinyeditor --smoke ended with status {result.returncode}:\n"
+                   f"{result.stdout}{result.stderr}")
+            lines = result.stdout.splitlines()
+            match = SMOKE_LINE.fullmatch(lines[0]) if len(lines) == 1 else None
+            expect(match and int(match.group(1)) > 0,
+                   f"tinyeditor --smoke printed {result.stdout!r}, "
+                   "not one line \"tinyeditor: N menu items\"")
+
+            blocks = readme_blocks(source_dir / "README.md")
+            snippet = work / "readme"
+            snippet.mkdir()
+            (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
+            (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
+            build_against(args, prefix, snippet, work / "readme-build", "the README's program")
+
+        print(f"PASS: {lines[0]}; the README's program builds against the installed package")
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as error:
+        print("FAIL:", error)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
