@@ -23,6 +23,8 @@ test_packages=(
   xvfb xauth xdotool xclip python3 python3-xlib
   # packaging tests: icon reader, .desktop checker, Windows resource compiler
   icoutils desktop-file-utils binutils-mingw-w64-x86-64
+  # packaging tests: readelf and nm for the installed library and program
+  binutils
   # the sanitized unit tests and the fuzz target: clang with its sanitizer and libFuzzer runtimes
   clang libclang-rt-14-dev
 )
