@@ -5,8 +5,8 @@ Installs the build into a scratch prefix, then, each from a build folder of its 
 only that prefix to search:
   - the example in examples/tinyeditor, copied out of the source tree, is configured with
     find_package(Zembra), built and run on the offscreen platform with --smoke;
-  - the CMake lines and the program shown in README.md's "Using the component" are built
-    exactly as printed there.
+  - the CMake lines and the program shown at the top of README.md's "Using the
+    component" are built exactly as printed there.
 
 Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
 """
@@ -41,9 +41,10 @@ def run(command, what, timeout, **kwargs):
 
 
 def readme_blocks(readme):
-    """The cmake and cpp blocks of the README's "Using the component" section."""
+    """The cmake and cpp blocks of the README's "Using the component" section, before any
+    of its subsections."""
     text = readme.read_text(encoding="utf-8")
-    match = re.search(r"^## Using the component\n(.*?)(?=^## )", text, re.S | re.M)
+    match = re.search(r"^## Using the component\n(.*?)(?=^##)", text, re.S | re.M)
     expect(match, f"{readme} has no section \"## Using the component\"")
     blocks = {}
     for language, body in re.findall(r"^```(\w+)\n(.*?)^```", match.group(1), re.S | re.M):
