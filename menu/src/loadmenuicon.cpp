@@ -146,8 +146,8 @@ void checkProgramFolder(const QString &dir, const QString &path)
         fail(path, QStringLiteral("the program's folder name is not valid UTF-8"),
              Cause::ProgramFolder);
     if (QFile::encodeName(path).size() >= PATH_MAX)
-        fail(path, QStringLiteral("the program's folder path is longer than the system "
-                                  "allows (%1 bytes)").arg(PATH_MAX),
+        fail(path, QStringLiteral("in the program's folder, its path is longer than the "
+                                  "system allows (%1 bytes)").arg(PATH_MAX),
              Cause::ProgramFolder);
 }
 

@@ -474,7 +474,7 @@ void tst_BuildMenu::programFolderFaults_data()
     QTest::newRow("folder path longer than the system allows")
         << Make([](const QString &dir) { return dir + "/" + QString(PATH_MAX, u'a'); })
         << true << "/" + QString(PATH_MAX, u'a') + "/Images/AddNewItem.ico"
-        << QStringLiteral("the program's folder path is longer than the system allows (%1 bytes)")
+        << QStringLiteral("in the program's folder, its path is longer than the system allows (%1 bytes)")
                .arg(PATH_MAX)
         << 6;
     // A real U+FFFD in a folder's name is a valid name like any other.
