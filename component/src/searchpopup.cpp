@@ -35,9 +35,10 @@ void collect(const QList<QAction *> &actions, QStringList &captions,
     }
 }
 
-// Draws the item as usual and its shortcut right-aligned in the same row, the way a menu
-// shows it.
-class ShortcutDelegate : public QStyledItemDelegate {
+// Draws a row the way a menu shows an item: one column for icons and check marks, kept
+// on every row so that the paths line up, then the path, then the shortcut right-aligned.
+// A check item shows its mark in place of an icon.
+class ItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -46,29 +47,40 @@ public:
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        const QString shortcut = index.data(kShortcutRole).toString();
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
-        if (shortcut.isEmpty()) {
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-            return;
+        const QString shortcut = index.data(kShortcutRole).toString();
+        // A little room at the right end, as a menu leaves after the shortcut.
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                                   .adjusted(0, 0, -gap(opt.fontMetrics) / 4, 0);
+        if (!shortcut.isEmpty()) {
+            const int room = textRect.width() - opt.fontMetrics.horizontalAdvance(shortcut) -
+                             gap(opt.fontMetrics);
+            opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideMiddle, std::max(0, room));
         }
-        const int gap = opt.fontMetrics.horizontalAdvance(QLatin1Char('M')) * 2;
-        const int shortcutWidth = opt.fontMetrics.horizontalAdvance(shortcut);
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideMiddle,
-                                              std::max(0, textRect.width() - shortcutWidth - gap));
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal
-                                                                            : QPalette::Disabled,
-                                          selected ? QPalette::HighlightedText
-                                                   : QPalette::Text));
-        painter->drawText(textRect, int(Qt::AlignRight | Qt::AlignVCenter), shortcut);
-        painter->restore();
+        if (const QVariant mark = index.data(Qt::CheckStateRole); mark.isValid()) {
+            QStyleOptionViewItem check = opt;
+            const QRect slot = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
+            const QSize box(style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget),
+                            style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget));
+            check.rect = QRect(QPoint(), box.boundedTo(slot.size()));
+            check.rect.moveCenter(slot.center());
+            check.state &= ~QStyle::State_HasFocus;
+            check.state |= mark.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                       : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+        }
+        if (!shortcut.isEmpty()) {
+            const bool selected = opt.state & QStyle::State_Selected;
+            painter->save();
+            painter->setFont(opt.font);
+            painter->setPen(opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText
+                                                                         : QPalette::Text));
+            painter->drawText(textRect, int(Qt::AlignRight | Qt::AlignVCenter), shortcut);
+            painter->restore();
+        }
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -76,9 +88,32 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const QString shortcut = index.data(kShortcutRole).toString();
         if (!shortcut.isEmpty())
-            size.rwidth() += option.fontMetrics.horizontalAdvance(shortcut) +
-                             option.fontMetrics.horizontalAdvance(QLatin1Char('M')) * 2;
+            size.rwidth() += option.fontMetrics.horizontalAdvance(shortcut) + gap(option.fontMetrics);
         return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        // The view hands in its icon size; the base class would shrink it to the icon's.
+        QSize slot = option->decorationSize;
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!slot.isValid()) {
+            const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
+            const int side = style->pixelMetric(QStyle::PM_SmallIconSize, option, option->widget);
+            slot = QSize(side, side);
+        }
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        option->decorationSize = slot;
+        if (index.data(Qt::CheckStateRole).isValid())
+            option->icon = QIcon();
+    }
+
+private:
+    static int gap(const QFontMetrics &metrics)
+    {
+        return metrics.horizontalAdvance(QLatin1Char('M')) * 2;
     }
 };
 
@@ -185,9 +220,11 @@ SearchPopup::SearchPopup(QWidget *parent)
     m_list->setObjectName(QStringLiteral("zembraSearchList"));
     m_list->setAccessibleName(tr("Matching menu items"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new ShortcutDelegate(m_list));
+    m_list->setItemDelegate(new ItemDelegate(m_list));
     // Equal rows let the view lay out 10,000 of them without asking each for its size.
     m_list->setUniformItemSizes(true);
+    const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_list);
+    m_list->setIconSize(QSize(iconSide, iconSide));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
