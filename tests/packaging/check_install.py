@@ -93,12 +93,16 @@ def check_program_links(args, program, root):
     so_name = f"{LIBRARY}.{args.soversion}"
     expect(so_name in entries(section, "NEEDED"),
            f"{program.name} does not load {so_name}; it needs {entries(section, 'NEEDED')}")
-    expect(not entries(section, "RPATH"), f"{program.name} has an RPATH instead of a RUNPATH")
+    expect(not entries(section, "RPATH"),
+           f"{program.name} has a DT_RPATH, which LD_LIBRARY_PATH cannot override; "
+           "link with --enable-new-dtags so it becomes a RUNPATH")
     runpath = [p for value in entries(section, "RUNPATH") for p in value.split(":")]
-    expect(runpath, f"{program.name} has no RUNPATH, so it finds {so_name} only by chance")
+    expect(runpath, f"{program.name} has no RUNPATH, so it finds {so_name} only by chance; "
+                    "its INSTALL_RPATH in app/CMakeLists.txt names the library folder")
     absolute = [p for p in runpath if not p.startswith("$ORIGIN")]
     expect(not absolute, f"{program.name}'s RUNPATH names absolute folders {absolute}; "
-                         "a moved tree would load the library from there or not at all")
+                         "a moved tree would load the library from there or not at all; "
+                         "make INSTALL_RPATH in app/CMakeLists.txt start with $ORIGIN")
     folders = {Path(os.path.normpath(p.replace("$ORIGIN", str(program.parent)))) for p in runpath}
     expect(root / args.lib_dir in folders,
            f"{program.name}'s RUNPATH {runpath} does not lead to {root / args.lib_dir}")
