@@ -1,74 +1,168 @@
-// Start-up and click-log costs of the demo.
-// Targets on a developer machine (Release, offscreen): the whole menu build, icons
-// included, under 50 ms; one choice with 1,000 lines already logged under 15 ms. The text
-// box lays out its whole text on every write, so that cost grows with the log.
-#include "clicklog/clicklog.h"
+// In-process costs of the demo, each against its baseline (bench/README.md):
+//   BM_BuildMenu        the whole menu build into a fresh window  vs  BM_DecodeIcons, the
+//                       same 39 icon files decoded with QImageReader alone;
+//   BM_Choice/N         one choice of File > Save All with its repaint of Text1, on a log
+//                       of N characters  vs  BM_Choice/0, the same on an empty log;
+//   BM_IdleCpu/N        the share of one core the shown, focused window uses while idle
+//                       for ZEMBRA_BENCH_IDLE_MS (default 10000) ms with an N-character log.
+#include "appicon.h"
+#include "fmenu.h"
 #include "clicklog/itemclick.h"
-#include "menu/buildmenu.h"
+#include "menu/menurows.h"
 #include "zembra/zembra.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImageReader>
 #include <QLineEdit>
-#include <QMainWindow>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <limits>
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
-zembra::SavedSettings settings()
-{
-    return {1508, 661, {QStringLiteral("MS Sans Serif"), 8.25, 400, 178, false, false, false}};
-}
+constexpr qint32 kSaveAll = 16;
 
-struct Window {
-    QMainWindow window;
-    QWidget *client = new QWidget;
-    zembra::Zembra *zembra1;
-    QLineEdit *text1;
-    Window()
-    {
-        window.setCentralWidget(client);
-        zembra1 = new zembra::Zembra(client, settings());
-        text1 = new QLineEdit(QStringLiteral("Text1"), client);
-        text1->setMaxLength(std::numeric_limits<int>::max());
-    }
-};
+// The names of the icon files the menu uses, once each.
+QStringList iconPaths()
+{
+    QStringList paths;
+    std::set<std::string> seen;
+    for (const menu::MenuRow &row : menu::menuRows())
+        if (row.icon && seen.insert(row.icon).second)
+            paths << QCoreApplication::applicationDirPath() + QStringLiteral("/Images/") +
+                         QString::fromUtf8(row.icon) + QStringLiteral(".ico");
+    return paths;
+}
 
 void BM_BuildMenu(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<Window>();
+        auto form = std::make_unique<FMenu>();
         state.ResumeTiming();
-        menu::BuildMenu(*window->zembra1);
+        form->load();
         state.PauseTiming();
-        window.reset();
+        form.reset();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_BuildMenu)->Unit(benchmark::kMillisecond);
 
-// One choice of "Save A&ll" on top of a log that already holds range(0) lines.
-void BM_ItemClick(benchmark::State &state)
+void BM_DecodeIcons(benchmark::State &state)
 {
-    Window window;
-    menu::BuildMenu(*window.zembra1);
-    const QString line = clicklog::logLine(16, QStringLiteral("Save A&ll"));
-    const QString logged = line.repeated(int(state.range(0))) + QStringLiteral("Text1");
-    const auto items = [&] { return window.zembra1->MenuItems(); };
-    clicklog::ClickLog log(*window.text1);
+    const QStringList paths = iconPaths();
+    qint64 images = 0;
+    for (auto _ : state) {
+        for (const QString &path : paths) {
+            QImageReader reader(path);
+            const int count = reader.imageCount();
+            for (int i = 0; i < count; ++i) {
+                if (i > 0)
+                    reader.jumpToImage(i);
+                QImage image = reader.read();
+                benchmark::DoNotOptimize(image);
+                images += !image.isNull();
+            }
+        }
+    }
+    state.counters["files"] = double(paths.size());
+    state.counters["images"] = benchmark::Counter(double(images), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DecodeIcons)->Unit(benchmark::kMillisecond);
+
+// The shown demo window whose log holds about `chars` characters: set into Text1 as if
+// typed, then one choice, so the log has moved its older part out of the box.
+std::unique_ptr<FMenu> formWithLog(qint64 chars)
+{
+    auto form = std::make_unique<FMenu>();
+    form->load();
+    form->showAtDesignedSize();
+    QCoreApplication::processEvents();
+    const QString line = clicklog::logLine(kSaveAll, form->Zembra1->MenuItems()->Caption(kSaveAll));
+    if (chars > 0) {
+        form->Text1->setText(line.repeated(int(chars / line.size())) + QString(int(chars % line.size()), u'x'));
+        form->Zembra1->action(kSaveAll)->trigger();
+    } else {
+        form->Text1->clear();
+    }
+    QCoreApplication::processEvents();
+    return form;
+}
+
+void BM_Choice(benchmark::State &state)
+{
+    const auto form = formWithLog(state.range(0));
+    QLineEdit *text1 = form->Text1;
+    QAction *saveAll = form->Zembra1->action(kSaveAll);
+    const QString before = text1->text();
     for (auto _ : state) {
         state.PauseTiming();
-        window.text1->setText(logged);
+        text1->setText(before); // the same log before every choice
         state.ResumeTiming();
-        clicklog::ItemClick(items, log, 16, [] {});
+        saveAll->trigger();
+        text1->repaint();
     }
-    state.counters["chars"] = double(logged.size());
+    state.counters["log_chars"] = double(form->wholeLog().size());
+    state.counters["box_chars"] = double(text1->text().size());
 }
-BENCHMARK(BM_ItemClick)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Choice)
+    ->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Counts the paints of one widget, to show the caret blink was going on.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void BM_IdleCpu(benchmark::State &state)
+{
+    const int idleMs = qEnvironmentVariableIsSet("ZEMBRA_BENCH_IDLE_MS")
+                           ? qEnvironmentVariableIntValue("ZEMBRA_BENCH_IDLE_MS")
+                           : 10000;
+    const auto form = formWithLog(state.range(0));
+    QApplication::setActiveWindow(form.get());
+    form->Text1->setFocus();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    form->Text1->installEventFilter(&counter);
+    double cpuShare = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer::singleShot(idleMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        const double cpuStart = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        loop.exec();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(wall);
+        cpuShare = (processCpuSeconds() - cpuStart) / wall;
+    }
+    state.counters["cpu_percent"] = 100.0 * cpuShare;
+    state.counters["text1_paints"] = counter.paints;
+    state.counters["log_chars"] = double(form->wholeLog().size());
+}
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -77,6 +171,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(app::windowIcon());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -4,11 +4,19 @@
 # and rebuilds only what changed.
 #   scripts/setup.sh           what building and running the demo needs
 #   scripts/setup.sh --tests   that, plus what the tests and benchmarks need
+# With --packages-only as well it installs the packages and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 with_tests=OFF
-[ "${1:-}" = "--tests" ] && with_tests=ON
+packages_only=no
+for option in "$@"; do
+  case "$option" in
+    --tests) with_tests=ON ;;
+    --packages-only) packages_only=yes ;;
+    *) echo "setup.sh: unknown option $option (use --tests, --packages-only)" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   # build
@@ -27,6 +35,8 @@ test_packages=(
   binutils
   # the sanitized unit tests and the fuzz target: clang with its sanitizer and libFuzzer runtimes
   clang libclang-rt-14-dev
+  # benchmarks: instruction counts
+  valgrind
 )
 [ "$with_tests" = ON ] && packages+=("${test_packages[@]}")
 
@@ -46,6 +56,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends \
     "${missing[@]}"
 fi
+
+[ "$packages_only" = yes ] && exit 0
 
 # Tests and benchmarks are built only when asked for, so the demo needs none of their
 # packages; switching between the two reconfigures the same tree.

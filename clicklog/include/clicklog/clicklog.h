@@ -29,8 +29,8 @@ qsizetype cutPosition(const QString &text, qsizetype keep, qsizetype limit);
 class ClickLog : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype kKeep = 1024;
-    static constexpr qsizetype kMoveAt = 2048;
+    static constexpr qsizetype kKeep = 256;
+    static constexpr qsizetype kMoveAt = 512;
 
     explicit ClickLog(QLineEdit &box, QObject *parent = nullptr);
     ~ClickLog() override;

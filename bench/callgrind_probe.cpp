@@ -1,0 +1,110 @@
+// Runs one measured step for valgrind --tool=callgrind, which counts only inside the
+// functions named zembra_measured_* (see scripts/run-benchmarks.sh for the command):
+//   callgrind_probe buildmenu   BuildMenu into a fresh window, first in the process
+//                               (cold, as at start-up), then again into another (warm);
+//                               and the 39 icon files decoded with QImageReader alone.
+//   callgrind_probe choice      one choice of File > Save All with its repaint, on an
+//                               empty log and on a log of 1,000,000 characters.
+#include "fmenu.h"
+#include "clicklog/itemclick.h"
+#include "menu/menurows.h"
+#include "zembra/zembra.h"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr qint32 kSaveAll = 16;
+
+} // namespace
+
+extern "C" {
+
+__attribute__((noinline)) void zembra_measured_buildmenu_cold(FMenu *form) { form->load(); }
+__attribute__((noinline)) void zembra_measured_buildmenu_warm(FMenu *form) { form->load(); }
+
+__attribute__((noinline)) void zembra_measured_decode_icons(const QStringList *paths)
+{
+    for (const QString &path : *paths) {
+        QImageReader reader(path);
+        const int count = reader.imageCount();
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                reader.jumpToImage(i);
+            (void)reader.read();
+        }
+    }
+}
+
+__attribute__((noinline)) void zembra_measured_choice_empty(FMenu *form)
+{
+    form->Zembra1->action(kSaveAll)->trigger();
+    form->Text1->repaint();
+}
+
+__attribute__((noinline)) void zembra_measured_choice_1m(FMenu *form)
+{
+    form->Zembra1->action(kSaveAll)->trigger();
+    form->Text1->repaint();
+}
+
+} // extern "C"
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const char *mode = argc > 1 ? argv[1] : "";
+
+    if (std::strcmp(mode, "buildmenu") == 0) {
+        {
+            FMenu cold;
+            zembra_measured_buildmenu_cold(&cold);
+        }
+        FMenu warm;
+        zembra_measured_buildmenu_warm(&warm);
+        QStringList paths;
+        std::set<std::string> seen;
+        for (const menu::MenuRow &row : menu::menuRows())
+            if (row.icon && seen.insert(row.icon).second)
+                paths << QCoreApplication::applicationDirPath() + QStringLiteral("/Images/") +
+                             QString::fromUtf8(row.icon) + QStringLiteral(".ico");
+        zembra_measured_decode_icons(&paths);
+        return 0;
+    }
+    if (std::strcmp(mode, "choice") == 0) {
+        for (const int chars : {0, 1000000}) {
+            FMenu form;
+            form.load();
+            form.showAtDesignedSize();
+            QCoreApplication::processEvents();
+            const QString line = clicklog::logLine(kSaveAll, QStringLiteral("Save A&ll"));
+            if (chars) {
+                form.Text1->setText(line.repeated(chars / int(line.size()) + 1).left(chars));
+                form.Zembra1->action(kSaveAll)->trigger(); // moves the older part out
+            } else {
+                form.Text1->clear();
+            }
+            form.Text1->repaint();
+            QCoreApplication::processEvents();
+            if (chars)
+                zembra_measured_choice_1m(&form);
+            else
+                zembra_measured_choice_empty(&form);
+            std::printf("log of %lld characters after the choice\n",
+                        static_cast<long long>(form.wholeLog().size()));
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: callgrind_probe buildmenu|choice\n");
+    return 2;
+}
