@@ -321,6 +321,45 @@ class Form:
         return last[0]
 
 
+    def read_whole_log(self, expected=None, timeout=STEP_TIMEOUT):
+        """The whole click log: Text1's context menu entry Copy Whole Log (chosen by its
+        access letter W) puts it on CLIPBOARD. With expected given, reads until it shows
+        up; the failure names what was read last."""
+        x, y, width, height = TEXT1_RECT
+        cx, cy = x + width // 2, self.bar_height + y + height // 2
+        clipboard = self.screen.atom("CLIPBOARD")
+        last = [None]
+
+        def read():
+            time.sleep(max(0.0, self.last_click + CLICK_GAP - time.monotonic()))
+            # Nobody owns CLIPBOARD until the entry is chosen, so an old copy cannot pass.
+            self.screen.clear_selection(clipboard)
+            run_tool("xdotool", "mousemove", "--window", str(self.id), str(cx), str(cy),
+                     "click", "3")
+            self.last_click = time.monotonic()
+            self.screen.wait_popups(1, "Text1's context menu to open on a right click")
+            press("w")
+            self.screen.wait_popups(0, "Text1's context menu to close after W chose "
+                                       "Copy Whole Log")
+            last[0] = None
+            for _ in range(40):
+                result = run_tool("xclip", "-o", "-selection", "clipboard", "-t",
+                                  "UTF8_STRING", check_status=False)
+                if result.returncode == 0:
+                    last[0] = result.stdout.decode("utf-8", "replace")
+                    break
+                time.sleep(0.05)
+            return last[0] is not None and (expected is None or last[0] == expected)
+
+        try:
+            wait_for(f"Copy Whole Log to give {expected!r}" if expected is not None
+                     else "the whole log on the CLIPBOARD selection", read,
+                     timeout=timeout, interval=0)
+        except Failure as failure:
+            raise Failure(f"{failure}; it read {last[0]!r}") from None
+        return last[0]
+
+
 def main(test):
     """Runs test(program_path, workdir); a failure prints its message and gives status 1."""
     if len(sys.argv) != 2:
@@ -480,52 +519,34 @@ def expected_log(chosen, original="Text1"):
 
 
 class ExpectedLog:
-    """The lines the choices should write, checked against Text1 a batch at a time.
+    """The lines the choices should write, newest first, checked against the whole log.
 
-    Text1 holds only the newest part of a long log: the newest line on, at least
-    TEXT1_KEEPS characters of it (the rest lives behind it, for Copy Whole Log). So a
-    batch is read before its lines could pass that mark, and Text1 must then read as the
-    start of the whole expected log, every line of the batch included."""
-
-    TEXT1_KEEPS = 1024
-    BATCH = 1000
+    Text1 holds only the newest part of a long log, so the log is read whole through
+    Text1's context menu (Copy Whole Log) and must equal everything expected."""
 
     def __init__(self, form, original="Text1"):
         self.form = form
         self.text = original  # the whole expected log, newest first
-        self.pending = 0  # characters written since the last check
 
     def expect(self, row, what):
-        """Call before choosing row: reads Text1 first if its line would overfill the batch."""
-        line = row.log_line()
-        if self.pending + len(line) > self.BATCH:
-            self.check(what)
-        self.text = line + self.text
-        self.pending += len(line)
+        """Call before choosing row."""
+        self.text = row.log_line() + self.text
 
     def check(self, what):
         expected = self.text
-        shortest = min(len(expected), self.TEXT1_KEEPS)
-        last = [None]
-
-        def matches():
-            got = last[0] = self.form.read_text1()
-            return got == expected or (len(got) >= shortest and expected.startswith(got))
-
         try:
-            wait_for(f"Text1 to show the log after {what}", matches, interval=0)
+            got = self.form.read_whole_log(expected)
         except Failure:
-            got = last[0]
+            got = self.form.read_whole_log()
             for number, (want, seen) in enumerate(zip(expected.split("\r\n"),
                                                       got.split("\r\n")), start=1):
                 if want != seen:
-                    raise Failure(f"after {what}, line {number} of Text1 is {seen!r}, "
+                    raise Failure(f"after {what}, line {number} of the log is {seen!r}, "
                                   f"expected {want!r}") from None
-            raise Failure(f"after {what}, Text1 holds {len(got)} characters, expected at "
-                          f"least {shortest} of {expected!r}") from None
+            raise Failure(f"after {what}, the log holds {len(got)} characters, expected "
+                          f"{len(expected)}: {expected!r}") from None
         finally:
             park_pointer()
-        self.pending = 0
 
 
 def grab(window_id, screen):
