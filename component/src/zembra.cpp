@@ -11,6 +11,7 @@
 #include <QMenuBar>
 
 #include <cmath>
+#include <utility>
 
 namespace zembra {
 
@@ -63,6 +64,7 @@ void ZembraFont::setName(const QString &name)
         return;
     m_description.name = name;
     emit changed(Attribute::Name);
+    settle();
 }
 
 void ZembraFont::setSize(double points)
@@ -76,6 +78,29 @@ void ZembraFont::setSize(double points)
         return;
     m_description.pointSize = points;
     emit changed(Attribute::Size);
+    settle();
+}
+
+void ZembraFont::beginBatch()
+{
+    ++m_batchDepth;
+}
+
+void ZembraFont::endBatch()
+{
+    if (m_batchDepth == 0)
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("endBatch() was called with no font batch open"));
+    if (--m_batchDepth == 0 && std::exchange(m_unsettled, false))
+        emit settled();
+}
+
+void ZembraFont::settle()
+{
+    if (m_batchDepth > 0)
+        m_unsettled = true;
+    else
+        emit settled();
 }
 
 // ---- Collection ---------------------------------------------------------------------
@@ -161,7 +186,7 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
         [this](qint32 index) { onChosen(index); });
     d->items = std::make_shared<ItemCollection>(d->model);
 
-    connect(d->font, &ZembraFont::changed, this, [this] { applyFont(); });
+    connect(d->font, &ZembraFont::settled, this, [this] { applyFont(); });
     qApp->installEventFilter(this);
 }
 

@@ -15,6 +15,8 @@ void BuildMenu(zembra::Zembra &Zembra1, const ProgramDirectory &programDirectory
     }
     menuItems.reset();
 
+    // One batch: the bar is laid out once, in the final font, not once per attribute.
+    const zembra::ZembraFont::Batch fontBatch(Zembra1.Font());
     Zembra1.Font().setName(QStringLiteral("Ms Sans Serif"));
     Zembra1.Font().setSize(9);
 }

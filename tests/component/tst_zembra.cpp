@@ -66,6 +66,7 @@ private slots:
     void stateReadsBackFromTheAction();
     void referenceOutlivingTheComponentFails();
     void fontNotifications();
+    void fontBatchReachesTheBarOnce();
     void fontRejectsBadValues_data();
     void fontRejectsBadValues();
     void chosenByKeyboard();
@@ -342,6 +343,58 @@ void tst_Zembra::fontNotifications()
     host.add({.key = "keyEdit", .caption = "&Edit"});
     host.add({.parent = "keyEdit", .caption = "&Undo"});
     QCOMPARE(host.title(1)->menu()->font().pointSizeF(), 9.0);
+}
+
+void tst_Zembra::fontBatchReachesTheBarOnce()
+{
+    Host host;
+    host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .caption = "&New"});
+    QMenuBar *bar = host.zembra->menuBarWidget();
+    QMenu *file = host.title(0)->menu();
+    ZembraFont &font = host.zembra->Font();
+    QSignalSpy changed(&font, &ZembraFont::changed);
+    QSignalSpy settled(&font, &ZembraFont::settled);
+    int barFontChanges = 0;
+    struct Counter : QObject {
+        int *count;
+        explicit Counter(int *c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            *count += event->type() == QEvent::FontChange;
+            return false;
+        }
+    } filter(&barFontChanges);
+    bar->installEventFilter(&filter);
+
+    {
+        const ZembraFont::Batch outer(font);
+        font.setName("Ms Sans Serif");
+        {
+            const ZembraFont::Batch inner(font);
+            font.setSize(9);
+        }
+        // Both changes are announced, neither has reached the bar yet.
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(settled.size(), 0);
+        QCOMPARE(bar->font().pointSizeF(), 8.25);
+    }
+    QCOMPARE(settled.size(), 1);
+    QCOMPARE(barFontChanges, 1);
+    QCOMPARE(bar->font().family(), "Ms Sans Serif");
+    QCOMPARE(bar->font().pointSizeF(), 9.0);
+    QCOMPARE(file->font().pointSizeF(), 9.0);
+
+    // A batch with no change settles nothing; outside a batch every change settles.
+    { const ZembraFont::Batch idle(font); font.setSize(9); }
+    QCOMPARE(settled.size(), 1);
+    font.setSize(10);
+    QCOMPARE(settled.size(), 2);
+    QCOMPARE(bar->font().pointSizeF(), 10.0);
+    QVERIFY_THROWS_EXCEPTION(ZembraError, font.endBatch());
+    font.setSize(11);
+    QCOMPARE(settled.size(), 3);
+    bar->removeEventFilter(&filter);
 }
 
 void tst_Zembra::fontRejectsBadValues_data()

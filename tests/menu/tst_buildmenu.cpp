@@ -361,13 +361,15 @@ void tst_BuildMenu::fontAfterTheBuild()
         QCOMPARE(view->font().pointSizeF(), 9.0);
     }
 
-    // The name is set first, then the size, each once.
+    // The name is set first, then the size, each once; the bar takes both at once.
     Host host;
     QSignalSpy spy(&host.zembra->Font(), &ZembraFont::changed);
+    QSignalSpy settled(&host.zembra->Font(), &ZembraFont::settled);
     menu::BuildMenu(*host.zembra);
     QCOMPARE(spy.size(), 2);
     QCOMPARE(spy[0][0].value<ZembraFont::Attribute>(), ZembraFont::Attribute::Name);
     QCOMPARE(spy[1][0].value<ZembraFont::Attribute>(), ZembraFont::Attribute::Size);
+    QCOMPARE(settled.size(), 1);
 }
 
 void tst_BuildMenu::noTwoEnabledItemsShareAShortcut()

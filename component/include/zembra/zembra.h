@@ -168,11 +168,36 @@ public:
     void setName(const QString &name);  // not empty, not only spaces
     void setSize(double points);        // greater than 0, at most 1638
 
+    // While a batch is open, changes still raise changed() at once, but what draws in
+    // this font (the bar and the menus) takes them once, when the outermost batch ends:
+    // setting the name and then the size lays the bar out once, not twice. Batches nest.
+    // endBatch() without an open batch throws ZembraError(InvalidArgument).
+    void beginBatch();
+    void endBatch();
+    // Opens a batch for its own lifetime.
+    class Batch {
+    public:
+        explicit Batch(ZembraFont &font) : m_font(font) { m_font.beginBatch(); }
+        ~Batch() { m_font.endBatch(); }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        ZembraFont &m_font;
+    };
+
 signals:
     void changed(zembra::ZembraFont::Attribute attribute);
+    // The changes have to reach what draws in this font: right after changed() outside a
+    // batch, and once at the end of an outermost batch in which anything changed.
+    void settled();
 
 private:
+    void settle();
+
     FontDescription m_description;
+    int m_batchDepth = 0;
+    bool m_unsettled = false;
 };
 
 // The settings a host window stores for the component and hands it at creation.
