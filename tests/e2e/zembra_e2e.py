@@ -149,9 +149,11 @@ class Program:
     Used as a context manager: the process is killed on the way out whatever happened,
     and its stderr is shown when the block failed."""
 
-    def __init__(self, path, workdir, prefix=(), close_stderr=False):
+    def __init__(self, path, workdir, prefix=(), close_stderr=False, args=(), extra_env=None):
         """prefix: a command the program runs under (setpriv ...). close_stderr: start it
-        with file descriptor 2 closed, so nothing it writes there can be read."""
+        with file descriptor 2 closed, so nothing it writes there can be read. args follow
+        the program's path on its command line; extra_env adds to or overrides its
+        environment."""
         self.started = time.monotonic()
         home = os.path.join(workdir, "home")
         runtime = os.path.join(workdir, "runtime")
@@ -165,10 +167,11 @@ class Program:
         for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                      "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME", "QT_FATAL_WARNINGS"):
             env.pop(name, None)
+        env.update(extra_env or {})
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen(
-                [*prefix, path], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
+                [*prefix, path, *args], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=None if close_stderr else stderr,
                 preexec_fn=(lambda: os.close(2)) if close_stderr else None)
 

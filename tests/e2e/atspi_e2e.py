@@ -1,0 +1,240 @@
+"""Reads the real zembra-demo through the accessibility bus, as a screen reader does.
+
+Run the test under `dbus-run-session` (a private session bus) on an X display; the
+AccessibilityBus context starts the accessibility bus on it, and AccessibleProgram starts
+the program with Qt's accessibility switched on. Every wait has a deadline.
+"""
+
+import os
+import subprocess
+import time
+
+from zembra_e2e import STARTUP_TIMEOUT, STEP_TIMEOUT, Failure, Program, check, wait_for
+
+IMPORT_ERROR = None
+try:
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi, GLib
+except (ImportError, ValueError) as error:  # reported when a test starts
+    Atspi = None
+    IMPORT_ERROR = str(error)
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def _require_atspi():
+    if Atspi is None:
+        raise Failure(f"the AT-SPI Python bindings are missing ({IMPORT_ERROR}); "
+                      "install python3-pyatspi and use /usr/bin/python3")
+
+
+def pump():
+    """Delivers the accessibility events that have arrived so far."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+class AccessibilityBus:
+    """The accessibility bus on the private session bus, for the length of a with block."""
+
+    def __init__(self, workdir):
+        _require_atspi()
+        check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"),
+              "DBUS_SESSION_BUS_ADDRESS is not set; run the test under dbus-run-session")
+        runtime = os.path.join(workdir, "atspi-runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        # The launcher puts its socket under XDG_RUNTIME_DIR; a developer's own is not ours.
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=os.path.join(workdir, "home"))
+        self.process = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+    def __enter__(self):
+        wait_for("the accessibility bus to answer", self._answers, timeout=STARTUP_TIMEOUT)
+        return self
+
+    def _answers(self):
+        check(self.process.poll() is None,
+              f"{BUS_LAUNCHER} ended with status {self.process.returncode}")
+        try:
+            return Atspi.get_desktop(0) is not None
+        except GLib.Error:
+            return False
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=STEP_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        return False
+
+
+class AccessibleProgram(Program):
+    """zembra-demo with Qt's accessibility bridge on from the start."""
+
+    def __init__(self, path, workdir, args=()):
+        super().__init__(path, workdir, args=args,
+                         extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+
+    def application(self):
+        """The program's application object on the accessibility bus."""
+        def find():
+            check(self.running(), f"the program ended with status {self.process.returncode}")
+            desktop = Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                try:
+                    if app is not None and app.get_process_id() == self.process.pid:
+                        return app
+                except GLib.Error:
+                    continue
+            return None
+        return wait_for("the program on the accessibility bus", find, timeout=STARTUP_TIMEOUT)
+
+
+# ---- Reading accessibles --------------------------------------------------------------
+
+def role(accessible):
+    """The role as AT-SPI names it ("menu-item", "check-menu-item", "separator" ...)."""
+    return accessible.get_role().value_nick
+
+
+def states(accessible):
+    state_set = accessible.get_state_set()
+    return {state.value_nick for state in state_set.get_states()}
+
+
+def children(accessible):
+    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+
+
+def key_binding(accessible):
+    """The key binding of the accessible's first action, "" when it has none."""
+    action = accessible.get_action_iface()
+    if action is None or action.get_n_actions() == 0:
+        return ""
+    return action.get_key_binding(0) or ""
+
+
+def extents(accessible):
+    """(x, y, width, height) on the screen."""
+    rect = accessible.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+    return rect.x, rect.y, rect.width, rect.height
+
+
+def find_all(root, predicate):
+    found = []
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if predicate(node):
+            found.append(node)
+        stack.extend(reversed(children(node)))
+    return found
+
+
+def find_one(root, what, predicate):
+    found = find_all(root, predicate)
+    check(len(found) == 1, f"expected one {what} in the accessibility tree, found {len(found)}")
+    return found[0]
+
+
+def frame(application, title):
+    """The application's top-level frame with this title, once it is there."""
+    def probe():
+        for child in children(application):
+            if child is not None and role(child) == "frame" and child.get_name() == title:
+                return child
+        return None
+    return wait_for(f"a frame named {title!r} on the accessibility bus", probe,
+                    timeout=STARTUP_TIMEOUT)
+
+
+def menu_bar(window):
+    return find_one(window, "menu bar", lambda node: role(node) == "menu-bar")
+
+
+# ---- Menus as a screen reader reads them ----------------------------------------------
+
+class MenuEntry:
+    """One menu entry as read back: name, role, states, key binding and its submenu."""
+
+    def __init__(self, name, role_name, state_names, binding, entries):
+        self.name = name
+        self.role = role_name
+        self.states = state_names
+        self.binding = binding
+        self.entries = entries  # the entries of the menu it opens; None when it opens none
+
+    def describe(self):
+        return (f"{self.name!r} ({self.role}; {', '.join(sorted(self.states)) or 'no states'};"
+                f" key {self.binding!r})")
+
+
+def read_menu(container):
+    """The entries of a menu bar or popup menu, submenus read recursively."""
+    entries = []
+    for node in children(container):
+        popups = [child for child in children(node) if role(child) == "popup-menu"]
+        check(len(popups) <= 1, f"{node.get_name()!r} holds {len(popups)} popup menus")
+        entries.append(MenuEntry(node.get_name(), role(node), states(node), key_binding(node),
+                                 read_menu(popups[0]) if popups else None))
+    return entries
+
+
+def flatten(entries, depth=0):
+    """(depth, entry) pairs in the order the outline lists them."""
+    for entry in entries:
+        yield depth, entry
+        if entry.entries is not None:
+            yield from flatten(entry.entries, depth + 1)
+
+
+# ---- Events ---------------------------------------------------------------------------
+
+class EventRecorder:
+    """Records AT-SPI events of the given types (e.g. "object:state-changed:checked").
+
+    The registry tells applications which events someone listens to; give it a moment
+    after creation (settle) before causing the events."""
+
+    def __init__(self, *event_types):
+        _require_atspi()
+        self.events = []
+        self.listener = Atspi.EventListener.new(self._record)
+        self.types = event_types
+        for event_type in event_types:
+            self.listener.register(event_type)
+
+    def _record(self, event):
+        self.events.append((event.type, event.source, event.detail1))
+
+    def settle(self, seconds=0.3):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            pump()
+            time.sleep(0.02)
+
+    def clear(self):
+        pump()
+        self.events.clear()
+
+    def wait(self, what, predicate, timeout=STEP_TIMEOUT):
+        """Waits for an event (type, source, detail1) that predicate accepts."""
+        def probe():
+            pump()
+            return next((event for event in self.events if predicate(*event)), None)
+        try:
+            return wait_for(what, probe, timeout=timeout)
+        except Failure as failure:
+            seen = [(kind, source.get_name() if source else None, detail)
+                    for kind, source, detail in self.events]
+            raise Failure(f"{failure}; events seen: {seen!r}") from None
+
+    def close(self):
+        for event_type in self.types:
+            self.listener.deregister(event_type)
