@@ -1,5 +1,6 @@
 #include "itemmodel.h"
 
+#include "accessibility.h"
 #include "zembra/keytable.h"
 
 #include <QAction>
@@ -156,6 +157,7 @@ qint32 ItemModel::add(const ItemDescription &item)
         attached->setParent(m_owner);
         QObject::connect(attached, &QAction::triggered, m_owner,
                          [this, index] { m_chosen(index); });
+        announceToggles(attached);
         if (newSubmenu) {
             parentItem->submenu = newSubmenu.get();
             parentItem->action->setMenu(newSubmenu.get());

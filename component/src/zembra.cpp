@@ -1,5 +1,6 @@
 #include "zembra/zembra.h"
 
+#include "accessibility.h"
 #include "itemmodel.h"
 #include "searchpopup.h"
 
@@ -173,6 +174,7 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
                           QStringLiteral("the menu component must be placed inside a QMainWindow"));
 
     d->settings = settings;
+    detail::installItemAccessibility();
     d->font = new ZembraFont(settings.font, this);
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);

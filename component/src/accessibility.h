@@ -1,0 +1,18 @@
+// What the component tells assistive technology about its items.
+#pragma once
+
+class QAction;
+
+namespace zembra::detail {
+
+// Installs, once per process, the accessibility factory that gives every item action of
+// every Zembra component its own accessible interface: a check item is reported as a
+// check box (checkable, with its checked state), the others as Qt reports menu items.
+// Safe to call any number of times.
+void installItemAccessibility();
+
+// Sends the accessibility state-change event for the action's check mark whenever it
+// toggles, whoever toggles it. Connects to the action's own signal; nothing to undo.
+void announceToggles(QAction *action);
+
+} // namespace zembra::detail
