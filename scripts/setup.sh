@@ -29,6 +29,9 @@ test_packages=(
   libbenchmark-dev
   # end-to-end tests: a virtual display, window control, the selection reader, Xlib for Python
   xvfb xauth xdotool xclip python3 python3-xlib
+  # accessibility tests: a private session bus (dbus-run-session), the accessibility bus
+  # and registry, the AT-SPI client library for Python
+  dbus at-spi2-core python3-pyatspi
   # packaging tests: icon reader, .desktop checker, Windows resource compiler
   icoutils desktop-file-utils binutils-mingw-w64-x86-64
   # packaging tests: readelf and nm for the installed library and program

@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "itemmodel.h"
+#include "keyboardmode.h"
 #include "searchpopup.h"
 
 #include <QAction>
@@ -178,9 +179,15 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
     d->font = new ZembraFont(settings.font, this);
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);
+    // The rectangle draws nothing, but a screen reader's review still lists it; an unnamed
+    // "filler" would leave the user wondering what they missed. A host may rename it.
+    setAccessibleName(QStringLiteral("Menu component"));
+    setAccessibleDescription(QStringLiteral("Places the menu bar on this window; it has no "
+                                            "content of its own"));
 
     d->bar = new QMenuBar(host);
     d->bar->setFont(d->font->toQFont());
+    detail::showKeyboardHighlight(*d->bar);
     host->setMenuBar(d->bar);
 
     d->model = std::make_shared<detail::ItemModel>(
@@ -299,6 +306,12 @@ bool Zembra::eventFilter(QObject *watched, QEvent *event)
     const QKeyCombination pressed(keyEvent->modifiers() & ~Qt::KeypadModifier,
                                   Qt::Key(keyEvent->key()));
     if (keyPress) {
+        // F10 enters the bar's keyboard mode, as on other desktops, unless an item owns
+        // it (then its shortcut took the key before it got here).
+        if (pressed == QKeyCombination(Qt::Key_F10) && d->bar && d->bar->isVisible()) {
+            detail::toggleKeyboardMode(*d->bar);
+            return true;
+        }
         // The search shortcut is not registered with Qt's shortcut map: a key press only
         // arrives here when no item's shortcut took the keys first, so an item always wins.
         if (d->searchShortcut.isEmpty() || d->searchShortcut[0] != pressed)

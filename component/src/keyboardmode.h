@@ -1,0 +1,18 @@
+// The bar's keyboard mode: shown while it is on, and entered by F10.
+#pragma once
+
+class QMenuBar;
+
+namespace zembra::detail {
+
+// Gives the bar a style of its own (over the application's style, owned by the bar) that
+// draws the highlighted title as selected while the bar is in keyboard mode, that is
+// while it holds the focus after a lone Alt tap, an Escape out of a menu or F10. Qt's
+// styles draw it only while its menu is open, so the user could not see where they were.
+void showKeyboardHighlight(QMenuBar &bar);
+
+// Enters the bar's keyboard mode on its first title, or leaves it when it is on, as a
+// lone Alt tap does. Does nothing when the application's style turns Alt navigation off.
+void toggleKeyboardMode(QMenuBar &bar);
+
+} // namespace zembra::detail
