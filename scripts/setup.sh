@@ -21,6 +21,8 @@ done
 packages=(
   # build
   cmake g++ ninja-build qt6-base-dev libgl-dev
+  # the component reads the X keymap through libxcb
+  libxcb1-dev
   # run time: a font for the menus and the text box (Qt draws nothing legible without one)
   fonts-dejavu-core
 )

@@ -1,6 +1,7 @@
 #include "zembra/zembra.h"
 
 #include "accessibility.h"
+#include "consolekeys.h"
 #include "itemmodel.h"
 #include "keyboardmode.h"
 #include "searchpopup.h"
@@ -164,6 +165,7 @@ struct Zembra::Private {
     MenuItemsRef items;
     QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
     QPointer<SearchPopup> search; // made on first use; a child of the component
+    std::unique_ptr<detail::ConsoleSwitchKeys> consoleKeys;
 };
 
 Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
@@ -197,10 +199,27 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
 
     connect(d->font, &ZembraFont::settled, this, [this] { applyFont(); });
     qApp->installEventFilter(this);
+
+    d->consoleKeys = std::make_unique<detail::ConsoleSwitchKeys>(host, [this](QKeyCombination keys) {
+        const qint32 owner = d->model->shortcutOwner(keys);
+        if (owner == 0)
+            return;
+        // From the event loop, not from inside the X event: the handler may destroy this
+        // component and with it the filter that is running.
+        QMetaObject::invokeMethod(
+            this,
+            [action = QPointer<QAction>(d->model->action(owner))] {
+                if (action && action->isEnabled() && action->isVisible())
+                    action->trigger();
+            },
+            Qt::QueuedConnection);
+    });
+    qApp->installNativeEventFilter(d->consoleKeys.get());
 }
 
 Zembra::~Zembra()
 {
+    qApp->removeNativeEventFilter(d->consoleKeys.get());
     qApp->removeEventFilter(this);
     // Kept references to the collection fail from here on.
     d->model.reset();

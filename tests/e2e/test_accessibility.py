@@ -3,12 +3,13 @@
 One start of the program serves every check: the whole menu tree against the designed
 outline, the names of the window's parts, the check items (checkable, checked, a state
 change on toggling, by keys and by the reader's own action), and the bar's keyboard mode
-(its highlighted title seen both in the tree and on screen).
+(its highlighted title seen both in the tree and on screen). Last, Ctrl+Alt+F1..F3 as
+the X keymap names them, XF86Switch_VT_1..3.
 """
 
 import sys
 
-from Xlib import X
+from Xlib import X, XK, protocol
 
 from atspi_e2e import (AccessibilityBus, AccessibleProgram, EventRecorder, children, extents,
                        find_one, flatten, frame, menu_bar, read_menu, read_outline, role,
@@ -190,6 +191,32 @@ def check_keyboard_mode(screen, form, bar):
                               f"Text1 ends {text[-20:]!r}")
 
 
+def send_key(screen, window_id, keysym_name, state):
+    """Sends the window a press and release of the key, as another program may. Xvfb itself
+    takes a typed Ctrl+Alt+F1..F12 for a console switch and hands the press to nobody; a
+    sent key reaches the program, which sees the keysym its keymap gives at that level."""
+    window = screen.dpy.create_resource_object("window", window_id)
+    keycode = screen.dpy.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+    for kind in (protocol.event.KeyPress, protocol.event.KeyRelease):
+        window.send_event(kind(time=X.CurrentTime, root=screen.root, window=window,
+                               same_screen=1, child=X.NONE, root_x=0, root_y=0, event_x=0,
+                               event_y=0, state=state, detail=keycode), propagate=True)
+    screen.dpy.sync()
+
+
+def check_console_switch_keys(screen, form, rows):
+    """Help's Contents, Index and Search from Ctrl+Alt+F1..F3 delivered as the keymap's
+    XF86Switch_VT_1..3, and not Ctrl+F1's Dynamic Help."""
+    by_shortcut = {row.shortcut: row for row in rows if row.shortcut}
+    text = form.read_text1()
+    form.focus()
+    for number in (1, 2, 3):
+        send_key(screen, form.id, f"F{number}", X.ControlMask | X.Mod1Mask)
+        row = by_shortcut[f"Ctrl+Alt+F{number}"]
+        text = log_line(row.index, row.caption) + text
+        form.read_text1(text)
+
+
 def test(program_path, workdir):
     screen = Screen()
     with AccessibilityBus(workdir), AccessibleProgram(program_path, workdir) as program:
@@ -206,6 +233,8 @@ def test(program_path, workdir):
         check_toggles(form, bar, rows, log)
         print("-- keyboard mode: Alt, F10, Escape, Left and Right, a click in Text1")
         check_keyboard_mode(screen, form, bar)
+        print("-- Ctrl+Alt+F1..F3 under the keymap's console-switch names")
+        check_console_switch_keys(screen, form, rows)
 
         screen.close_like_close_button(form.id)
         status = program.wait_exit("WM_DELETE_WINDOW was sent to Form1")
