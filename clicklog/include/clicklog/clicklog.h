@@ -17,7 +17,7 @@ namespace clicklog {
 qsizetype cutPosition(const QString &text, qsizetype keep, qsizetype limit);
 
 // The whole log is the box's text followed by the text moved out of it, oldest last.
-// The box's text always starts with the newest line.
+// After each new line the box's text starts with that line, whole.
 // A text box lays out and shapes all of its text on every write and every repaint, so
 // the box holds only the newest part: once a new line makes it longer than kMoveAt
 // characters, everything after about kKeep characters (cut at a line end where one is
@@ -29,6 +29,9 @@ qsizetype cutPosition(const QString &text, qsizetype keep, qsizetype limit);
 class ClickLog : public QObject {
     Q_OBJECT
 public:
+    // One write and repaint of a line edit costs about 0.33 us per character it holds
+    // (Qt 6.4), so a box of 256 to 512 characters keeps a choice within 2 x the cost of
+    // one on an empty log (bench/README.md), while still showing far more than fits.
     static constexpr qsizetype kKeep = 256;
     static constexpr qsizetype kMoveAt = 512;
 
