@@ -12,9 +12,10 @@ import sys
 from zembra_e2e import (DesignedMenu, DrawnMenu, ExpectedLog, Form, Program, Screen,
                         bar_titles, check, click_at, hover_at, main, park_pointer, press)
 
-# Xvfb's keymap turns Ctrl+Alt+F1..F12 into console-switch keysyms that reach no Qt
-# program as F-keys, so those shortcuts are left out of the shortcut pass; the items
-# themselves are still chosen from the menu.
+# An X server with the standard keymap keeps a typed Ctrl+Alt+F1..F12 for itself (the
+# console switch; Xvfb drops the press), so no real key press of them reaches a program.
+# They are left out of the shortcut pass; their items are still chosen from the menu, and
+# test_accessibility.py sends the keys to the window under their console-switch names.
 CONSOLE_SWITCH_KEYS = {f"ctrl+alt+F{n}" for n in range(1, 13)}
 
 
