@@ -5,10 +5,11 @@ class QMenuBar;
 
 namespace zembra::detail {
 
-// Gives the bar a style of its own (over the application's style, owned by the bar) that
-// draws the highlighted title as selected while the bar is in keyboard mode, that is
-// while it holds the focus after a lone Alt tap, an Escape out of a menu or F10. Qt's
-// styles draw it only while its menu is open, so the user could not see where they were.
+// Gives the bar a style of its own, owned by the bar: a proxy over a fresh instance of the
+// application's style as it is at this call. It draws the current title as selected while
+// the bar is in keyboard mode, that is while the bar holds the focus after a lone Alt tap,
+// an Escape out of a menu or F10. Qt's styles draw it only while its menu is open, so the
+// user could not see where they were.
 void showKeyboardHighlight(QMenuBar &bar);
 
 // Enters the bar's keyboard mode on its first title, or leaves it when it is on, as a

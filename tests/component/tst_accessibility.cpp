@@ -1,0 +1,163 @@
+// What the component gives assistive technology for its items, read in process through
+// Qt's accessibility API, and F10. The end-to-end test reads the same over AT-SPI and sees
+// the state-change events, which Qt raises only while a screen reader's bridge is on.
+#include "../support/zembrahost.h"
+#include "zembra/keytable.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <vector>
+
+using testsupport::Host;
+using zembra::ItemDescription;
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void itemsReadAsDesigned_data();
+    void itemsReadAsDesigned();
+    void everyEntryHasItsPlaceInItsMenu();
+    void f10TogglesKeyboardModeUnlessAnItemOwnsIt();
+};
+
+void TestAccessibility::itemsReadAsDesigned_data()
+{
+    QTest::addColumn<ItemDescription>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<QString>("key");
+
+    const auto row = [](const char *tag, ItemDescription item, const char *name,
+                        QAccessible::Role role, bool checkable, bool checked, bool disabled,
+                        const char *key) {
+        item.parent = "keyMenu";
+        QTest::newRow(tag) << item << QString::fromUtf8(name) << int(role) << checkable
+                           << checked << disabled << QString::fromUtf8(key);
+    };
+    row("plain item: access key, no shortcut", {.caption = "&Close"}, "Close",
+        QAccessible::MenuItem, false, false, false, "Alt+C");
+    row("shortcut wins over the access key",
+        {.caption = "&Save", .shift = zembra::CtrlKey, .keyCode = 'S'}, "Save",
+        QAccessible::MenuItem, false, false, false, "Ctrl+S");
+    row("&& is a literal ampersand", {.caption = "Find && &Replace"}, "Find & Replace",
+        QAccessible::MenuItem, false, false, false, "Alt+R");
+    row("check item, off", {.style = zembra::StyleCheck, .caption = "Build"}, "Build",
+        QAccessible::CheckBox, true, false, false, "");
+    row("check item, on", {.style = zembra::StyleCheck, .caption = "Table", .checked = 1},
+        "Table", QAccessible::CheckBox, true, true, false, "");
+    row("disabled item",
+        {.caption = "&Paste", .shift = zembra::CtrlKey, .keyCode = 'V', .enabled = false},
+        "Paste", QAccessible::MenuItem, false, false, true, "Ctrl+V");
+    row("separator: no name, never enabled", {.style = zembra::StyleSeparator}, "",
+        QAccessible::Separator, false, false, true, "");
+}
+
+void TestAccessibility::itemsReadAsDesigned()
+{
+    QFETCH(ItemDescription, item);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(bool, checkable);
+    QFETCH(bool, checked);
+    QFETCH(bool, disabled);
+    QFETCH(QString, key);
+    Host host;
+    host.add({.key = "keyMenu", .caption = "&Menu"});
+    const qint32 index = host.add(item);
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(host.zembra->action(index));
+    QVERIFY(iface && iface->isValid());
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(int(iface->role()), role);
+    const QAccessible::State state = iface->state();
+    QCOMPARE(bool(state.checkable), checkable);
+    QCOMPARE(bool(state.checked), checked);
+    QCOMPARE(bool(state.disabled), disabled);
+    QCOMPARE(iface->text(QAccessible::Accelerator), key);
+    auto *actions = iface->actionInterface();
+    QVERIFY(actions);
+    if (item.style == zembra::StyleSeparator) {
+        QVERIFY(actions->actionNames().isEmpty());
+    } else {
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                 key.isEmpty() ? QStringList{} : QStringList{key});
+    }
+}
+
+void TestAccessibility::everyEntryHasItsPlaceInItsMenu()
+{
+    // Qt's own menu interface gives a check box no place among its siblings; a reader
+    // then cannot say "2 of 4" or walk from it to its neighbours.
+    Host host;
+    const qint32 title = host.add({.key = "keyView", .caption = "&View"});
+    const std::vector<qint32> entries = {
+        host.add({.parent = "keyView", .caption = "&Code"}),
+        host.add({.parent = "keyView", .style = zembra::StyleCheck, .caption = "Build"}),
+        host.add({.parent = "keyView", .style = zembra::StyleSeparator}),
+        host.add({.parent = "keyView", .style = zembra::StyleCheck, .caption = "Table",
+                  .checked = 1}),
+    };
+    QAccessibleInterface *head = QAccessible::queryAccessibleInterface(host.zembra->action(title));
+    QVERIFY(head);
+    QCOMPARE(head->childCount(), 1);
+    QAccessibleInterface *menu = head->child(0);
+    QVERIFY(menu);
+    QCOMPARE(menu->object(), host.zembra->submenu(title));
+    QCOMPARE(menu->role(), QAccessible::PopupMenu);
+    QCOMPARE(menu->parent(), head);
+    QCOMPARE(menu->childCount(), int(entries.size()));
+    for (int i = 0; i < int(entries.size()); ++i) {
+        QAccessibleInterface *entry =
+            QAccessible::queryAccessibleInterface(host.zembra->action(entries[size_t(i)]));
+        QCOMPARE(menu->child(i), entry);
+        QCOMPARE(menu->indexOfChild(entry), i);
+        QCOMPARE(entry->parent(), menu);
+    }
+    // The title itself sits on the bar, first.
+    QAccessibleInterface *bar = head->parent();
+    QVERIFY(bar);
+    QCOMPARE(bar->object(), host.zembra->menuBarWidget());
+    QCOMPARE(bar->indexOfChild(head), 0);
+}
+
+void TestAccessibility::f10TogglesKeyboardModeUnlessAnItemOwnsIt()
+{
+    Host host;
+    const qint32 file = host.add({.key = "keyFile", .caption = "&File"});
+    host.add({.parent = "keyFile", .caption = "&Close"});
+    QVERIFY(host.showActive());
+    host.edit->setFocus();
+    QMenuBar *bar = host.zembra->menuBarWidget();
+
+    QTest::keyClick(host.edit, Qt::Key_F10);
+    QTRY_VERIFY(bar->hasFocus());
+    QCOMPARE(bar->activeAction(), host.zembra->action(file));
+    QTest::keyClick(bar, Qt::Key_F10);
+    QTRY_VERIFY(host.edit->hasFocus());
+    QCOMPARE(bar->activeAction(), nullptr);
+
+    // An item with F10 as its shortcut takes the key; the bar stays as it was.
+    int chosen = 0;
+    const qint32 refresh = host.add({.parent = "keyFile", .caption = "&Refresh",
+                                     .keyCode = zembra::keys::F10});
+    connect(host.zembra, &zembra::Zembra::ItemClick, this, [&](qint32 index) {
+        QCOMPARE(index, refresh);
+        ++chosen;
+    });
+    QTest::keyClick(host.edit, Qt::Key_F10);
+    QCOMPARE(chosen, 1);
+    QVERIFY(host.edit->hasFocus());
+    QCOMPARE(bar->activeAction(), nullptr);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
