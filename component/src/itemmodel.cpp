@@ -157,6 +157,13 @@ qint32 ItemModel::add(const ItemDescription &item)
         attached->setParent(m_owner);
         QObject::connect(attached, &QAction::triggered, m_owner,
                          [this, index] { m_chosen(index); });
+        QObject::connect(attached, &QAction::changed, m_owner, [this, index] {
+            if (size_t(index) > m_items.size())
+                return; // still being attached
+            Item &changed = m_items[size_t(index - 1)];
+            if (changed.action && changed.action->isVisible())
+                changed.enabledWhenShown = changed.action->isEnabled();
+        });
         announceToggles(attached);
         if (newSubmenu) {
             parentItem->submenu = newSubmenu.get();
@@ -167,7 +174,7 @@ qint32 ItemModel::add(const ItemDescription &item)
         else if (m_bar)
             m_bar->addAction(attached);
         m_items.push_back(Item{item.parent, item.key, item.style, item.picture, parentIndex,
-                               attached, nullptr});
+                               attached, nullptr, item.enabled});
         m_indexByAction.insert(attached, index);
         if (!item.key.isEmpty())
             m_indexByKey.insert(item.key, index);
@@ -207,7 +214,7 @@ ItemDescription ItemModel::item(qint32 index) const
             }
         }
         description.checked = action->isCheckable() && action->isChecked() ? 1 : 0;
-        description.enabled = action->isEnabled();
+        description.enabled = action->isVisible() ? action->isEnabled() : stored.enabledWhenShown;
         description.visible = action->isVisible();
     }
     return description;

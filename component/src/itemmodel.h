@@ -24,7 +24,9 @@ namespace zembra::detail {
 //   and then its action's menu() is that submenu;
 // - the key index holds exactly the non-empty keys, each once, mapped to its item.
 // What the user can change (check mark, and through action() the caption, shortcut,
-// enabled and visible state) lives in the action alone and is read from there.
+// enabled and visible state) lives in the action alone and is read from there. The one
+// exception: Qt disables a hidden action, so for a hidden item the enabled state it had
+// while last shown (or was added with) is kept beside it.
 class ItemModel {
 public:
     // Actions are created as children of `owner`; submenus as children of `bar`, in the
@@ -64,6 +66,7 @@ private:
         qint32 parentIndex;           // 0 for the bar
         QPointer<QAction> action;     // owned by the component
         QPointer<QMenu> submenu;      // owned by the bar; set by the first child
+        bool enabledWhenShown;        // what isEnabled() gives while the item is visible
     };
 
     const Item &at(qint32 index) const;

@@ -556,6 +556,15 @@ void tst_Zembra::stateReadsBackFromTheAction()
     QCOMPARE(item.keyCode, int('U'));
     codeAction->setVisible(false);
     QCOMPARE(host.items()->Item(code).visible, false);
+    // Qt disables a hidden action; the item keeps the state it had when shown.
+    QCOMPARE(host.items()->Item(code).enabled, false);
+    codeAction->setEnabled(true);
+    codeAction->setVisible(true);
+    codeAction->setVisible(false);
+    QCOMPARE(host.items()->Item(code).enabled, true);
+    const qint32 hidden = host.add({.parent = "keyView", .caption = "&Hidden", .visible = false});
+    QCOMPARE(host.items()->Item(hidden).enabled, true);
+    QCOMPARE(host.items()->Item(hidden).visible, false);
 
     // Changed by a click and by the keyboard: the same again, once per choice.
     QVERIFY(host.showActive());

@@ -279,9 +279,7 @@ void checkAdded(const zembra::ItemDescription &item, qint32 index, const Fixture
 {
     const zembra::ItemDescription stored = f.items->Item(index);
     const bool separator = item.style == zembra::StyleSeparator;
-    // QAction::setVisible(false) disables the action too (Qt re-enables it when it is shown
-    // again), so a hidden item reads back as disabled whatever Add was given.
-    const bool enabledAsGiven = item.visible ? stored.enabled == item.enabled : !stored.enabled;
+    const bool enabledAsGiven = stored.enabled == item.enabled;
     expect(stored.parent == item.parent && stored.key == item.key && stored.style == item.style
                && stored.picture == item.picture && enabledAsGiven
                && stored.visible == item.visible,

@@ -129,7 +129,9 @@ public:
     // The item as the user sees it now: caption, shortcut, check mark, enabled and visible
     // are read from its action, so a change made by a click, by the keyboard or through
     // the action itself reads back here. `checked` is 0 for an item that is not a check
-    // item; a shortcut the key table cannot express reads as 0/0.
+    // item; a shortcut the key table cannot express reads as 0/0. Qt disables every hidden
+    // action, so a hidden item reads the enabled state it had when last shown (or was
+    // added with).
     virtual ItemDescription Item(const Variant &itemIndex) const = 0;
     virtual qint32 Count() const = 0;
 };
