@@ -80,13 +80,14 @@ def log_line(index, caption):
 
 def check_toggles(form, bar, rows, log):
     by_name = {row.plain_caption(): row for row in rows if row.check}
-    recorder = EventRecorder("object:state-changed:checked")
+    recorder = EventRecorder("object:state-changed:checked", "focus:")
     recorder.settle()
 
     def toggled(name, checked, how):
         recorder.wait(f"a checked state change ({int(checked)}) on {name!r} after {how}",
-                      lambda kind, source, detail: source is not None and
-                      source.get_name() == name and detail == int(checked))
+                      lambda kind, source, detail: kind.endswith(":checked") and
+                      source is not None and source.get_name() == name and
+                      detail == int(checked))
         entry = entry_named(bar, name)
         check(("checked" in states(entry)) == checked,
               f"{name!r} reads {sorted(states(entry))} after {how}")
@@ -101,6 +102,11 @@ def check_toggles(form, bar, rows, log):
     form.screen.wait_popups(1, "the View menu to open after Alt+V")
     press("t")
     form.screen.wait_popups(2, "the Toolbars submenu to open after T")
+    # What a reader announces on the way: the highlighted entry, as a check box.
+    recorder.wait("the focus to reach Build as a check box",
+                  lambda kind, source, detail: kind.startswith("focus:") and
+                  source is not None and source.get_name() == "Build" and
+                  role(source) == "check-box")
     press("Return")
     form.screen.wait_popups(0, "the menus to close after Enter chose Build")
     toggled("Build", True, "Enter on Build")
