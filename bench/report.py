@@ -96,14 +96,22 @@ def main(folder):
 
     counts_path = os.path.join(folder, "callgrind.txt")
     if os.path.exists(counts_path):
-        print("\nInstructions counted by `valgrind --tool=callgrind` (one run each):\n")
-        print("| step | instructions |")
-        print("|---|---|")
         with open(counts_path) as stream:
-            for line in stream:
-                name, _, count = line.strip().partition(" ")
-                if count:
-                    print(f"| {name} | {int(count):,} |")
+            counts = {name: int(count) for name, _, count in
+                      (line.strip().partition(" ") for line in stream) if count}
+        print("\nInstructions counted by callgrind (one run each):\n")
+        print("| step | instructions | baseline | instructions | ratio |")
+        print("|---|---|---|---|---|")
+        for step, what, base, base_what in (
+                ("buildmenu_cold", "BuildMenu, first in the process (as at start-up)",
+                 "decode_icons", "decoding the 39 files"),
+                ("buildmenu_warm", "BuildMenu, second in the process",
+                 "decode_icons", "decoding the 39 files"),
+                ("choice_1m", "one choice + repaint, log of 1,000,000 chars",
+                 "choice_empty", "same on an empty log")):
+            if step in counts and base in counts:
+                print(f"| {what} | {counts[step]:,} | {base_what} | {counts[base]:,} | "
+                      f"{counts[step] / counts[base]:.2f}x |")
 
 
 if __name__ == "__main__":

@@ -13,9 +13,8 @@ idle_repetitions=${IDLE_REPETITIONS:-3}
 build=build-release
 out=$build/bench-results
 
-if [ ! -f $build/CMakeCache.txt ]; then
-  cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-fi
+cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DZEMBRA_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build $build --parallel --target bench_demo bench_startup callgrind_probe
 rm -rf "$out"
 mkdir -p "$out"
