@@ -3,6 +3,7 @@
 // ranking, list update and repaint included, well below a frame (16 ms) at 10,000 items.
 // BM_SearchRank is the ranking alone; BM_SearchOpen reads the menus and shows the popup.
 #include "itemsearch.h"
+#include "zembrahost.h"
 #include "menu/buildmenu.h"
 #include "menu/menurows.h"
 #include "zembra/zembra.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QMainWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -19,30 +19,21 @@
 
 namespace {
 
-zembra::SavedSettings settings()
-{
-    return {1508, 661, {QStringLiteral("MS Sans Serif"), 8.25, 400, 178, false, false, false}};
-}
-
 // What a user types: letters with gaps, two whole words, one letter (nearly every item
 // matches, so the sort has the most to do).
 constexpr std::array<const char *, 3> kQueries = {"brkpt", "save all", "s"};
 
-struct Window {
-    QMainWindow window;
-    QWidget *client = new QWidget;
-    zembra::Zembra *zembra1;
+// The test host, filled with the demo's menu or with `items` made-up ones.
+struct Window : testsupport::Host {
+    zembra::Zembra *zembra1 = zembra;
 
     explicit Window(int items)
     {
-        window.setCentralWidget(client);
-        zembra1 = new zembra::Zembra(client, settings());
-        window.resize(424, 240);
         if (items == 92)
             menu::BuildMenu(*zembra1);
         else
             fill(items);
-        window.show();
+        window->show();
     }
 
     // Menus two levels deep like the demo's, with its captions: titles, three submenus
