@@ -74,11 +74,19 @@ def entry_named(bar, name):
                     role(node) in ("menu-item", "check-box"))
 
 
+def focus_active(form, window):
+    """Gives Form1 the focus and waits until Qt has made it the active window: keys that
+    arrive before that reach no shortcut and no menu bar."""
+    form.focus()
+    wait_for("Form1 to become the active window after the focus was set",
+             lambda: "active" in states(window))
+
+
 def log_line(index, caption):
     return f"Menu Item ({index:02d}) = {caption}\r\n"
 
 
-def check_toggles(form, bar, rows, log):
+def check_toggles(form, window, bar, rows, log):
     by_name = {row.plain_caption(): row for row in rows if row.check}
     recorder = EventRecorder("object:state-changed:checked", "focus:")
     recorder.settle()
@@ -96,7 +104,7 @@ def check_toggles(form, bar, rows, log):
         form.read_text1("".join(log) + "Text1")
 
     # Build is off; the keyboard turns it on: View, Toolbars, Enter on the first entry.
-    form.focus()
+    focus_active(form, window)
     recorder.clear()
     press("alt+v")
     form.screen.wait_popups(1, "the View menu to open after Alt+V")
@@ -236,7 +244,7 @@ def test(program_path, workdir):
         check_names(window)
         print("-- check items toggled by keys and by the reader's action")
         log = []
-        check_toggles(form, bar, rows, log)
+        check_toggles(form, window, bar, rows, log)
         print("-- keyboard mode: Alt, F10, Escape, Left and Right, a click in Text1")
         check_keyboard_mode(screen, form, bar)
         print("-- Ctrl+Alt+F1..F3 under the keymap's console-switch names")
