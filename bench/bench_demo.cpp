@@ -7,6 +7,8 @@
 //                       for ZEMBRA_BENCH_IDLE_MS (default 10000) ms with an N-character log.
 #include "appicon.h"
 #include "fmenu.h"
+#include "benchmain.h"
+#include "benchsupport.h"
 #include "clicklog/itemclick.h"
 #include "menu/menurows.h"
 #include "zembra/zembra.h"
@@ -23,24 +25,10 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <set>
-#include <string>
 
 namespace {
 
 constexpr qint32 kSaveAll = 16;
-
-// The names of the icon files the menu uses, once each.
-QStringList iconPaths()
-{
-    QStringList paths;
-    std::set<std::string> seen;
-    for (const menu::MenuRow &row : menu::menuRows())
-        if (row.icon && seen.insert(row.icon).second)
-            paths << QCoreApplication::applicationDirPath() + QStringLiteral("/Images/") +
-                         QString::fromUtf8(row.icon) + QStringLiteral(".ico");
-    return paths;
-}
 
 void BM_BuildMenu(benchmark::State &state)
 {
@@ -58,7 +46,7 @@ BENCHMARK(BM_BuildMenu)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeIcons(benchmark::State &state)
 {
-    const QStringList paths = iconPaths();
+    const QStringList paths = benchsupport::menuIconPaths();
     qint64 images = 0;
     for (auto _ : state) {
         for (const QString &path : paths) {
@@ -168,14 +156,6 @@ BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1000000)->Iterations(1)->UseManualTime()->Uni
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setWindowIcon(app::windowIcon());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv,
+                                       [] { QApplication::setWindowIcon(app::windowIcon()); });
 }

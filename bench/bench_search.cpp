@@ -2,6 +2,8 @@
 // Target on a developer machine (Release, offscreen): one keystroke in the filter line,
 // ranking, list update and repaint included, well below a frame (16 ms) at 10,000 items.
 // BM_SearchRank is the ranking alone; BM_SearchOpen reads the menus and shows the popup.
+#include "benchmain.h"
+#include "benchsupport.h"
 #include "itemsearch.h"
 #include "zembrahost.h"
 #include "menu/buildmenu.h"
@@ -129,13 +131,5 @@ BENCHMARK(BM_SearchOpen)->Arg(92)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 //                               and the 39 icon files decoded with QImageReader alone.
 //   callgrind_probe choice      one choice of File > Save All with its repaint, on an
 //                               empty log and on a log of 1,000,000 characters.
+#include "benchsupport.h"
 #include "fmenu.h"
 #include "clicklog/itemclick.h"
 #include "menu/menurows.h"
@@ -17,8 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
-#include <string>
 
 namespace {
 
@@ -72,12 +71,7 @@ int main(int argc, char **argv)
         }
         FMenu warm;
         zembra_measured_buildmenu_warm(&warm);
-        QStringList paths;
-        std::set<std::string> seen;
-        for (const menu::MenuRow &row : menu::menuRows())
-            if (row.icon && seen.insert(row.icon).second)
-                paths << QCoreApplication::applicationDirPath() + QStringLiteral("/Images/") +
-                             QString::fromUtf8(row.icon) + QStringLiteral(".ico");
+        QStringList paths = benchsupport::menuIconPaths();
         zembra_measured_decode_icons(&paths);
         return 0;
     }

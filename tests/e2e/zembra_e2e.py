@@ -271,18 +271,25 @@ class StartupDialog:
 class Form:
     """The running Form1 window."""
 
-    def __init__(self, screen, program):
+    def __init__(self, screen, program, own_process_only=False):
+        """Waits for the program's Form1; with own_process_only, among several programs'
+        windows the one whose _NET_WM_PID is this program's."""
         self.screen = screen
         self.program = program
         self.last_click = 0.0
+        pid = program.process.pid
 
         def find():
             check(program.running(), f"the program ended with status "
                                      f"{program.process.returncode} before showing Form1")
-            return screen.named("Form1")
+            found = screen.named("Form1")
+            if own_process_only:
+                found = [w for w in found if window_pid(screen, w["window"]) == pid]
+            return found
 
-        found = wait_for("a mapped window named Form1", find, timeout=STARTUP_TIMEOUT)
-        check(len(found) == 1, f"expected one Form1 window, found {len(found)}")
+        what = f"Form1 of process {pid}" if own_process_only else "a mapped window named Form1"
+        found = wait_for(what, find, timeout=STARTUP_TIMEOUT)
+        check(len(found) == 1, f"waiting for {what}, found {len(found)} such windows")
         self.info = found[0]
         self.id = self.info["id"]
         self.bar_height = self.info["height"] - CLIENT_HEIGHT
@@ -290,24 +297,54 @@ class Form:
     def focus(self):
         focus(self.id)
 
+    def text1_centre(self):
+        x, y, width, height = TEXT1_RECT
+        return x + width // 2, self.bar_height + y + height // 2
+
     def read_text1(self, expected=None, timeout=STEP_TIMEOUT):
-        """Text1's whole text. A triple click selects all of it and so sets PRIMARY.
+        """Text1's text. A triple click selects all of it and so sets PRIMARY.
         With expected given, reads until it shows up, since the program handles keys
         in its own time; the failure names what was read last."""
-        x, y, width, height = TEXT1_RECT
-        cx, cy = x + width // 2, self.bar_height + y + height // 2
+        cx, cy = self.text1_centre()
+
+        def select():
+            run_tool("xdotool", "mousemove", "--window", str(self.id), str(cx), str(cy),
+                     "click", "--repeat", "3", "--delay", "60", "1")
+
+        return self._read_selection("primary", Xatom.PRIMARY, select, "Text1",
+                                    expected, timeout)
+
+    def read_whole_log(self, expected=None, timeout=STEP_TIMEOUT):
+        """The whole click log: Text1's context menu entry Copy Whole Log (chosen by its
+        access letter W) puts it on CLIPBOARD. With expected given, reads until it shows
+        up; the failure names what was read last."""
+        cx, cy = self.text1_centre()
+
+        def copy():
+            run_tool("xdotool", "mousemove", "--window", str(self.id), str(cx), str(cy),
+                     "click", "3")
+            self.screen.wait_popups(1, "Text1's context menu to open on a right click")
+            press("w")
+            self.screen.wait_popups(0, "Text1's context menu to close after W chose "
+                                       "Copy Whole Log")
+
+        return self._read_selection("clipboard", self.screen.atom("CLIPBOARD"), copy,
+                                    "Copy Whole Log", expected, timeout)
+
+    def _read_selection(self, name, atom, fill, what, expected, timeout):
+        """Runs fill() to put text on the selection, then reads it back, until it reads
+        expected (or anything, when expected is None)."""
         last = [None]
 
         def read():
             time.sleep(max(0.0, self.last_click + CLICK_GAP - time.monotonic()))
-            # Nobody owns PRIMARY until the click, so an old selection cannot pass.
-            self.screen.clear_primary()
-            run_tool("xdotool", "mousemove", "--window", str(self.id), str(cx), str(cy),
-                     "click", "--repeat", "3", "--delay", "60", "1")
+            # Nobody owns the selection until fill() sets it, so an old one cannot pass.
+            self.screen.clear_selection(atom)
+            fill()
             self.last_click = time.monotonic()
             last[0] = None
             for _ in range(40):
-                result = run_tool("xclip", "-o", "-selection", "primary", "-t", "UTF8_STRING",
+                result = run_tool("xclip", "-o", "-selection", name, "-t", "UTF8_STRING",
                                   check_status=False)
                 if result.returncode == 0:
                     last[0] = result.stdout.decode("utf-8", "replace")
@@ -316,47 +353,8 @@ class Form:
             return last[0] is not None and (expected is None or last[0] == expected)
 
         try:
-            wait_for(f"Text1 to read {expected!r}" if expected is not None
-                     else "Text1's text on the PRIMARY selection", read,
-                     timeout=timeout, interval=0)
-        except Failure as failure:
-            raise Failure(f"{failure}; it read {last[0]!r}") from None
-        return last[0]
-
-
-    def read_whole_log(self, expected=None, timeout=STEP_TIMEOUT):
-        """The whole click log: Text1's context menu entry Copy Whole Log (chosen by its
-        access letter W) puts it on CLIPBOARD. With expected given, reads until it shows
-        up; the failure names what was read last."""
-        x, y, width, height = TEXT1_RECT
-        cx, cy = x + width // 2, self.bar_height + y + height // 2
-        clipboard = self.screen.atom("CLIPBOARD")
-        last = [None]
-
-        def read():
-            time.sleep(max(0.0, self.last_click + CLICK_GAP - time.monotonic()))
-            # Nobody owns CLIPBOARD until the entry is chosen, so an old copy cannot pass.
-            self.screen.clear_selection(clipboard)
-            run_tool("xdotool", "mousemove", "--window", str(self.id), str(cx), str(cy),
-                     "click", "3")
-            self.last_click = time.monotonic()
-            self.screen.wait_popups(1, "Text1's context menu to open on a right click")
-            press("w")
-            self.screen.wait_popups(0, "Text1's context menu to close after W chose "
-                                       "Copy Whole Log")
-            last[0] = None
-            for _ in range(40):
-                result = run_tool("xclip", "-o", "-selection", "clipboard", "-t",
-                                  "UTF8_STRING", check_status=False)
-                if result.returncode == 0:
-                    last[0] = result.stdout.decode("utf-8", "replace")
-                    break
-                time.sleep(0.05)
-            return last[0] is not None and (expected is None or last[0] == expected)
-
-        try:
-            wait_for(f"Copy Whole Log to give {expected!r}" if expected is not None
-                     else "the whole log on the CLIPBOARD selection", read,
+            wait_for(f"{what} to give {expected!r}" if expected is not None
+                     else f"the text of {what} on the {name} selection", read,
                      timeout=timeout, interval=0)
         except Failure as failure:
             raise Failure(f"{failure}; it read {last[0]!r}") from None
@@ -675,23 +673,8 @@ def window_pid(screen, window):
 class FormOf(Form):
     """Form1 of one program among several: the Form1 window whose _NET_WM_PID is its own."""
 
-    def __init__(self, screen, program):  # noqa: D107 - finds by process instead of name
-        self.screen = screen
-        self.program = program
-        self.last_click = 0.0
-
-        def find():
-            check(program.running(), f"the program ended with status "
-                                     f"{program.process.returncode} before showing Form1")
-            return [w for w in screen.named("Form1")
-                    if window_pid(screen, w["window"]) == program.process.pid]
-
-        found = wait_for(f"Form1 of process {program.process.pid}", find,
-                         timeout=STARTUP_TIMEOUT)
-        check(len(found) == 1, f"process {program.process.pid} shows {len(found)} Form1 windows")
-        self.info = found[0]
-        self.id = self.info["id"]
-        self.bar_height = self.info["height"] - CLIENT_HEIGHT
+    def __init__(self, screen, program):
+        super().__init__(screen, program, own_process_only=True)
 
     def move(self, x, y):
         """Places the window; with no window manager, the move is the server's at once."""
