@@ -213,11 +213,24 @@ struct SavedSettings {
 // its menu bar as that window's menu bar, so the bar spans the window's width above the
 // client area. Its own rectangle draws nothing.
 //
-// Shortcuts: a focused text box claims keys such as Ctrl+C or Delete before any shortcut
-// sees them. So that an enabled item's shown shortcut always chooses it, the component
-// installs an application-wide event filter that looks only at key events addressed to
-// widgets of its own host window, and lets an item's shortcut win there. Item key code 13
-// (Enter) answers both Enter keys, the main one and the keypad's.
+// What the component watches and installs beyond its own widgets, and why:
+// - Shortcuts: a focused text box claims keys such as Ctrl+C or Delete before any shortcut
+//   sees them. So that an enabled item's shown shortcut always chooses it, the component
+//   installs an application-wide event filter that looks only at key events addressed to
+//   widgets of its own host window, and lets an item's shortcut win there. The same
+//   filter opens the search popup and makes F10 enter the bar's keyboard mode, unless an
+//   item owns those keys. Item key code 13 (Enter) answers both Enter keys, the main one
+//   and the keypad's.
+// - On X11, a native event filter on the application takes the keymap's console-switch
+//   keys (XF86Switch_VT_1..12) that reach the host window as the Ctrl+Alt+F1..F12 they
+//   were typed as; Qt would otherwise read them as Ctrl+F1..F12.
+// - Accessibility: once per process, a QAccessible factory that describes the component's
+//   own items and menus (check items as check boxes, with a state-change event when they
+//   toggle); every other object keeps Qt's own description.
+// - The bar draws through a proxy of the application's style, which highlights the
+//   current title in keyboard mode (after a lone Alt tap, F10 or Escape out of a menu).
+// All of it is removed with the component, but for the factory, which stays installed
+// and describes nothing once no component lives.
 class ZEMBRA_EXPORT Zembra : public QWidget {
     Q_OBJECT
 public:
