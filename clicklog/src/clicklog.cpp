@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -31,6 +32,14 @@ ClickLog::ClickLog(QLineEdit &box, QObject *parent) : QObject(parent), m_box(box
 {
     m_box.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_box, &QWidget::customContextMenuRequested, this, &ClickLog::showContextMenu);
+    // The Menu key opens it through Qt; Shift+F10 is the other key desktops use for it,
+    // which Qt leaves to the program.
+    auto *keyboard = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), &m_box);
+    keyboard->setContext(Qt::WidgetShortcut);
+    connect(keyboard, &QShortcut::activated, this,
+            [this] {
+                showContextMenu(m_box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+            });
 }
 
 ClickLog::~ClickLog() = default;

@@ -42,6 +42,7 @@ private slots:
     void choicesGoToTheTopOfText1();
     void logHasNoLengthCap();
     void wholeLogAfterManyChoicesAndTyping();
+    void contextMenuCopiesTheWholeLog_data();
     void contextMenuCopiesTheWholeLog();
 };
 
@@ -224,12 +225,22 @@ void tst_FMenu::wholeLogAfterManyChoicesAndTyping()
     }
 }
 
+void tst_FMenu::contextMenuCopiesTheWholeLog_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("opened by the mouse") << false;
+    QTest::newRow("opened by Shift+F10") << true;
+}
+
 void tst_FMenu::contextMenuCopiesTheWholeLog()
 {
+    QFETCH(bool, byKeyboard);
     FMenu form;
     form.load();
     form.showAtDesignedSize();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_VERIFY(form.Text1->hasFocus());
     QAction *saveAll = findAction(form.menuBar(), "&File", "Save A&ll");
     for (int i = 0; i < 500; ++i)
         saveAll->trigger();
@@ -237,9 +248,13 @@ void tst_FMenu::contextMenuCopiesTheWholeLog()
     QVERIFY(whole.size() > form.Text1->text().size());
     QGuiApplication::clipboard()->setText("before");
 
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            form.Text1->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(form.Text1, &event);
+    if (byKeyboard) {
+        QTest::keyClick(form.Text1, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                form.Text1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(form.Text1, &event);
+    }
     QMenu *menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
     QAction *copyWhole = menu->findChild<QAction *>("copyWholeLog");

@@ -25,7 +25,8 @@ qsizetype cutPosition(const QString &text, qsizetype keep, qsizetype limit);
 // the log exactly there; nothing is ever dropped.
 //
 // The box must outlive this object. The log adds a "Copy Whole Log" entry below the
-// box's standard context menu (it sets the box's context-menu policy to custom).
+// box's standard context menu (it sets the box's context-menu policy to custom), which
+// opens by a right click, the Menu key or Shift+F10.
 class ClickLog : public QObject {
     Q_OBJECT
 public:
