@@ -4,6 +4,7 @@
 #include "menu/buildmenu.h"
 
 #include <QBuffer>
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -199,12 +200,12 @@ QByteArray readIconFile(const QString &path)
     return data;
 }
 
-quint16 le16(const QByteArray &data, qsizetype at)
+quint16 le16(QByteArrayView data, qsizetype at)
 {
     return qFromLittleEndian<quint16>(data.constData() + at);
 }
 
-quint32 le32(const QByteArray &data, qsizetype at)
+quint32 le32(QByteArrayView data, qsizetype at)
 {
     return qFromLittleEndian<quint32>(data.constData() + at);
 }
@@ -217,7 +218,7 @@ struct DirEntry {
 
 // The width and height one image's own header declares, checked against the bounds and
 // against the bytes the directory gives it. Qt sizes its buffers from these headers.
-QSize checkImageHeader(const QString &path, const QByteArray &image)
+QSize checkImageHeader(const QString &path, QByteArrayView image)
 {
     if (image.size() >= kPngSignatureBytes + 16 &&
         std::memcmp(image.constData(), kPngSignature, kPngSignatureBytes) == 0) {
@@ -265,9 +266,15 @@ QSize checkImageHeader(const QString &path, const QByteArray &image)
     return QSize(width, int(height));
 }
 
+// An image's bytes, in place: the entry was checked to lie inside the file.
+QByteArrayView imageBytes(const QByteArray &data, const DirEntry &entry)
+{
+    return QByteArrayView(data).sliced(entry.offset, entry.size);
+}
+
 // One image of the file as an icon file of its own, so the decoder sees that image's
 // bytes and nothing beyond them.
-QByteArray singleImageIcon(const DirEntry &entry, const QByteArray &image)
+QByteArray singleImageIcon(const DirEntry &entry, QByteArrayView image)
 {
     QByteArray icon;
     icon.reserve(kDirHeaderBytes + kDirEntryBytes + image.size());
@@ -280,7 +287,7 @@ QByteArray singleImageIcon(const DirEntry &entry, const QByteArray &image)
     return icon;
 }
 
-QImage decode(const QString &path, const DirEntry &entry, const QByteArray &image)
+QImage decode(const QString &path, const DirEntry &entry, QByteArrayView image)
 {
     QByteArray icon = singleImageIcon(entry, image);
     QBuffer buffer(&icon);
@@ -338,7 +345,7 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
     // costs nothing.
     qint64 decodedBytes = 0;
     for (const DirEntry &entry : entries) {
-        const QSize size = checkImageHeader(path, data.mid(entry.offset, entry.size));
+        const QSize size = checkImageHeader(path, imageBytes(data, entry));
         decodedBytes += qint64(size.width()) * size.height() * 4;
     }
     if (decodedBytes > kMaxDecodedBytes)
@@ -347,7 +354,7 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
 
     auto icon = std::make_shared<QIcon>();
     for (const DirEntry &entry : entries)
-        icon->addPixmap(QPixmap::fromImage(decode(path, entry, data.mid(entry.offset, entry.size))));
+        icon->addPixmap(QPixmap::fromImage(decode(path, entry, imageBytes(data, entry))));
     return icon;
 }
 
