@@ -4,6 +4,10 @@
 // - Items are numbered from 1 in the order of Add; that number is the ItemIndex that
 //   ItemClick passes and that Caption, Key, Item and action() take. Items are never removed.
 // - A non-empty Key is unique among all items; "" may repeat.
+// - Each item is held once, with one QAction for the component's whole life and, once it
+//   has children, one QMenu; its parent is the bar (0) or an item with a smaller index
+//   that is not a separator. What the user can change is read from the action, so the
+//   collection always reports what the menus show. (Asserted in debug builds.)
 // - Every failing call throws ZembraError and changes nothing.
 // - The component owns its Qt objects (bar, menus, actions). MenuItems() hands out a
 //   counted reference to the collection; a reference kept past the component's life
