@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "itemsearch.h"
 #include "zembra/zembra.h"
 
 #include <QAccessible>
@@ -16,20 +17,6 @@
 namespace zembra::detail {
 
 namespace {
-
-// A caption without its access-key marks: "&&" stands for one "&", any other "&" goes.
-QString withoutAccessMarks(const QString &caption)
-{
-    QString plain;
-    plain.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] != u'&')
-            plain += caption[i];
-        else if (i + 1 < caption.size() && caption[i + 1] == u'&')
-            plain += caption[++i];
-    }
-    return plain;
-}
 
 // One item action of a component, in its menu or on the bar. Qt's own interface for menu
 // items reports a check item as a plain menu item (checked, but not checkable), so this

@@ -81,9 +81,9 @@ qint32 ItemModel::resolveParent(const Variant &parent) const
     return *found;
 }
 
-void ItemModel::validate(const ItemDescription &item) const
+qint32 ItemModel::validate(const ItemDescription &item) const
 {
-    resolveParent(item.parent);
+    const qint32 parentIndex = resolveParent(item.parent);
     if (!item.key.isEmpty() && m_indexByKey.contains(item.key))
         throw ZembraError(Status::DuplicateKey,
                           QStringLiteral("the key \"%1\" is already used by item %2")
@@ -107,12 +107,12 @@ void ItemModel::validate(const ItemDescription &item) const
                           QStringLiteral("checked must be 0 or 1, not %1").arg(item.checked));
     if (m_items.size() >= size_t(std::numeric_limits<qint32>::max()))
         throw ZembraError(Status::OutOfRange, QStringLiteral("the menu is full"));
+    return parentIndex;
 }
 
 qint32 ItemModel::add(const ItemDescription &item)
 {
-    validate(item);
-    const qint32 parentIndex = resolveParent(item.parent);
+    const qint32 parentIndex = validate(item);
     const qint32 index = count() + 1;
 
     // Build everything while it is still private, so a throw leaves nothing behind.
@@ -173,7 +173,7 @@ qint32 ItemModel::add(const ItemDescription &item)
             parentItem->submenu->addAction(attached);
         else if (m_bar)
             m_bar->addAction(attached);
-        m_items.push_back(Item{item.parent, item.key, item.style, item.picture, parentIndex,
+        m_items.push_back(Item{item.key, item.style, item.picture, parentIndex,
                                attached, nullptr, item.enabled});
         m_indexByAction.insert(attached, index);
         if (!item.key.isEmpty())
@@ -199,7 +199,9 @@ ItemDescription ItemModel::item(qint32 index) const
 {
     const Item &stored = at(index);
     ItemDescription description;
-    description.parent = stored.parent;
+    // The parent is named by its key, which never changes; 0 is the bar.
+    if (stored.parentIndex)
+        description.parent = m_items[size_t(stored.parentIndex - 1)].key;
     description.key = stored.key;
     description.style = stored.style;
     description.picture = stored.picture;
@@ -262,15 +264,6 @@ qint32 ItemModel::shortcutOwner(QKeyCombination pressed) const
                 return qint32(i + 1);
     }
     return 0;
-}
-
-std::vector<QMenu *> ItemModel::menus() const
-{
-    std::vector<QMenu *> menus;
-    for (const Item &item : m_items)
-        if (item.submenu)
-            menus.push_back(item.submenu);
-    return menus;
 }
 
 void ItemModel::checkInvariants(qint32 index) const

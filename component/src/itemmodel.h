@@ -54,12 +54,8 @@ public:
     // The enabled, visible item whose shortcut is `pressed`, or 0.
     qint32 shortcutOwner(QKeyCombination pressed) const;
 
-    // Every menu the model made, for the font.
-    std::vector<QMenu *> menus() const;
-
 private:
     struct Item {
-        Variant parent;
         QString key;
         int style;
         Picture picture;
@@ -71,7 +67,8 @@ private:
 
     const Item &at(qint32 index) const;
     qint32 resolveParent(const Variant &parent) const;
-    void validate(const ItemDescription &item) const;
+    // Throws for anything Add must refuse; returns the parent's index, 0 for the bar.
+    qint32 validate(const ItemDescription &item) const;
     // Asserts, in debug builds, the invariants that adding item `index` could break.
     void checkInvariants(qint32 index) const;
 

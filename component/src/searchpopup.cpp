@@ -134,7 +134,8 @@ public:
         for (const SearchItem &item : m_items)
             paths << item.path;
         m_search = ItemSearch(paths);
-        m_rows = m_search.match(QString());
+        // No rows until a filter is set: open() sets one at once.
+        m_rows.clear();
         endResetModel();
     }
 

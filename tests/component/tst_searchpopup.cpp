@@ -1,6 +1,8 @@
 // The search popup over a plain menu bar: what it offers, and the keys that drive it.
 #include "searchpopup.h"
 
+#include "../support/demosearchpaths.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -16,10 +18,7 @@
 
 namespace {
 
-QString shown(QString path)
-{
-    return path.replace(QStringLiteral(" > "), zembra::kPathSeparator.toString());
-}
+using testsupport::shownPath;
 
 // A window with a text box and a small menu holding one of every kind of row.
 struct Fixture {
@@ -116,19 +115,19 @@ void TestSearchPopup::offersWhatAMenuChoiceCould()
     QVERIFY(f.showActive());
     f.open();
     QVERIFY(f.popup->isVisible());
-    QCOMPARE(f.listed(), (QStringList{shown("Edit > Undo"), shown("Edit > Fish & Chips"),
-                                      shown("View > Toolbars > Table"),
-                                      shown("Debug > Windows > BreakPoints"),
-                                      shown("Debug > Windows > Inmediate"), shown("Debug > Start"),
-                                      shown("Lone title")}));
+    QCOMPARE(f.listed(), (QStringList{shownPath("Edit > Undo"), shownPath("Edit > Fish & Chips"),
+                                      shownPath("View > Toolbars > Table"),
+                                      shownPath("Debug > Windows > BreakPoints"),
+                                      shownPath("Debug > Windows > Inmediate"), shownPath("Debug > Start"),
+                                      shownPath("Lone title")}));
     QCOMPARE(f.popup->list()->accessibleDescription(), QStringLiteral("7 matches"));
-    QCOMPARE(f.current(), shown("Edit > Undo"));
+    QCOMPARE(f.current(), shownPath("Edit > Undo"));
 
     // The list is read afresh on each open.
     f.popup->close();
     f.start->setEnabled(false);
     f.open();
-    QVERIFY(!f.listed().contains(shown("Debug > Start")));
+    QVERIFY(!f.listed().contains(shownPath("Debug > Start")));
     QCOMPARE(f.popup->matchCount(), 6);
 }
 
@@ -140,7 +139,7 @@ void TestSearchPopup::showsIconShortcutAndMark()
     const QAbstractItemModel *model = f.popup->list()->model();
     const auto row = [&](const char *path) {
         for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->index(r, 0).data().toString() == shown(path))
+            if (model->index(r, 0).data().toString() == shownPath(path))
                 return model->index(r, 0);
         }
         return QModelIndex();
@@ -165,11 +164,11 @@ void TestSearchPopup::filtersAndChoosesWithEnter()
     f.open();
     QCOMPARE(QApplication::focusWidget(), f.popup->filterLine());
     QTest::keyClicks(f.popup->filterLine(), QStringLiteral("brkpt"));
-    QCOMPARE(f.listed(), QStringList{shown("Debug > Windows > BreakPoints")});
+    QCOMPARE(f.listed(), QStringList{shownPath("Debug > Windows > BreakPoints")});
     QCOMPARE(f.popup->list()->accessibleDescription(), QStringLiteral("1 match"));
     const QString shortcut =
         QKeySequence(QStringLiteral("Ctrl+Alt+B")).toString(QKeySequence::NativeText);
-    const QString said = shown("Debug > Windows > BreakPoints") + ", " + shortcut + ", 1 of 1";
+    const QString said = shownPath("Debug > Windows > BreakPoints") + ", " + shortcut + ", 1 of 1";
     QCOMPARE(f.popup->windowTitle(), "Find a menu item: " + said);
     QCOMPARE(f.popup->filterLine()->accessibleDescription(), said);
 
@@ -187,21 +186,21 @@ void TestSearchPopup::movesWithArrowsAndPages()
     f.open();
     QLineEdit *filter = f.popup->filterLine();
     QTest::keyClick(filter, Qt::Key_Down);
-    QCOMPARE(f.current(), shown("Edit > Fish & Chips"));
+    QCOMPARE(f.current(), shownPath("Edit > Fish & Chips"));
     QTest::keyClick(filter, Qt::Key_PageDown);
-    QCOMPARE(f.current(), shown("Lone title"));
+    QCOMPARE(f.current(), shownPath("Lone title"));
     QTest::keyClick(filter, Qt::Key_PageUp);
-    QCOMPARE(f.current(), shown("Edit > Undo"));
+    QCOMPARE(f.current(), shownPath("Edit > Undo"));
     QTest::keyClick(filter, Qt::Key_Down);
     QTest::keyClick(filter, Qt::Key_Down);
     QTest::keyClick(filter, Qt::Key_Up);
-    QCOMPARE(f.current(), shown("Edit > Fish & Chips"));
-    QCOMPARE(f.popup->windowTitle(), "Find a menu item: " + shown("Edit > Fish & Chips") + ", 2 of 7");
+    QCOMPARE(f.current(), shownPath("Edit > Fish & Chips"));
+    QCOMPARE(f.popup->windowTitle(), "Find a menu item: " + shownPath("Edit > Fish & Chips") + ", 2 of 7");
     // The keys moved the list and left the typed text alone.
     QCOMPARE(filter->text(), QString());
 
     QTest::keyClicks(filter, QStringLiteral("st"));
-    QCOMPARE(f.current(), shown("Debug > Start"));
+    QCOMPARE(f.current(), shownPath("Debug > Start"));
     QTest::keyClick(filter, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(chosen.count(), 1);
 }
@@ -213,9 +212,9 @@ void TestSearchPopup::checkItemTogglesOnce()
     QSignalSpy chosen(f.table, &QAction::triggered);
     f.open();
     QTest::keyClicks(f.popup->filterLine(), QStringLiteral("table"));
-    QCOMPARE(f.current(), shown("View > Toolbars > Table"));
+    QCOMPARE(f.current(), shownPath("View > Toolbars > Table"));
     QCOMPARE(f.popup->filterLine()->accessibleDescription(),
-             shown("View > Toolbars > Table") + ", checked, 1 of 1");
+             shownPath("View > Toolbars > Table") + ", checked, 1 of 1");
     QTest::keyClick(f.popup->filterLine(), Qt::Key_Return);
     QCOMPARE(chosen.count(), 1);
     QVERIFY(!f.table->isChecked());
@@ -223,7 +222,7 @@ void TestSearchPopup::checkItemTogglesOnce()
     f.open();
     QTest::keyClicks(f.popup->filterLine(), QStringLiteral("table"));
     QCOMPARE(f.popup->filterLine()->accessibleDescription(),
-             shown("View > Toolbars > Table") + ", not checked, 1 of 1");
+             shownPath("View > Toolbars > Table") + ", not checked, 1 of 1");
 }
 
 void TestSearchPopup::escapeChoosesNothing()
@@ -273,12 +272,12 @@ void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
     QCOMPARE(filter->role(), QAccessible::EditableText);
     QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Find a menu item"));
     QCOMPARE(filter->text(QAccessible::Description),
-             shown("Debug > Windows > Inmediate") + ", 2 of 2");
+             shownPath("Debug > Windows > Inmediate") + ", 2 of 2");
     QCOMPARE(list->role(), QAccessible::List);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Matching menu items"));
     QCOMPARE(list->text(QAccessible::Description), QStringLiteral("2 matches"));
     QCOMPARE(list->childCount(), 2);
-    QCOMPARE(list->child(1)->text(QAccessible::Name), shown("Debug > Windows > Inmediate"));
+    QCOMPARE(list->child(1)->text(QAccessible::Name), shownPath("Debug > Windows > Inmediate"));
     QVERIFY(list->child(1)->state().selected);
 }
 

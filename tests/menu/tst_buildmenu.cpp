@@ -2,6 +2,7 @@
 #include "menu/menurows.h"
 #include "zembra/zembra.h"
 
+#include "../support/oracle.h"
 #include "../support/zembrahost.h"
 
 #include <QBuffer>
@@ -33,18 +34,6 @@ namespace {
 QString shippedImages()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Images");
-}
-
-QStringList readLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("cannot read %s", qPrintable(path));
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
-        if (!line.isEmpty() && !line.startsWith(u'#'))
-            lines << line;
-    return lines;
 }
 
 // The menu as the user sees it, one line per entry, in the notation of the outline file.
@@ -329,7 +318,7 @@ void tst_BuildMenu::menusAsTheUserSeesThem()
 {
     QStringList actual;
     outline(*m_built.zembra, m_built.zembra->menuBarWidget()->actions(), 0, 0, actual);
-    const QStringList expected = readLines(QStringLiteral(EXPECTED_OUTLINE));
+    const QStringList expected = testsupport::readOracleLines(QStringLiteral(EXPECTED_OUTLINE));
     QCOMPARE(actual, expected);
 
     // Every item is on screen exactly once, and every one is visible.

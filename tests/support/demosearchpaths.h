@@ -1,6 +1,9 @@
 // What the search popup offers for the demo's menu: every item a menu choice can raise
-// ItemClick for, in menu order. Shared by the ranking test and the test of the real menu.
+// ItemClick for, in menu order, read from the designed outline. Shared by the ranking
+// test and the test of the real menu.
 #pragma once
+
+#include "oracle.h"
 
 #include <QStringList>
 
@@ -12,77 +15,29 @@ inline QString shownPath(QString path)
     return path.replace(QStringLiteral(" > "), QStringLiteral(" \u25B8 "));
 }
 
+// From tests/menu/expected-outline.txt: each entry that is neither a separator, a submenu
+// head nor disabled, as the captions from its title down, access marks removed.
 inline QStringList demoSearchPaths()
 {
-    static const char *const paths[] = {
-        "File > New > Project...",
-        "File > New > File...",
-        "File > New > Blank Solution...",
-        "File > Open > Project...",
-        "File > Open > Project From Web...",
-        "File > Open > File...",
-        "File > Close",
-        "File > Add New Item...",
-        "File > Add Existing Item...",
-        "File > Add Project > New Project...",
-        "File > Add Project > Existing Project...",
-        "File > Add Project > Existing Project From Web...",
-        "File > Open Solution...",
-        "File > Close Solution...",
-        "File > Save Form1.vb",
-        "File > Save Form1.vb As...",
-        "File > Advanced Save Options...",
-        "File > Save All",
-        "File > Page Setup...",
-        "File > Print...",
-        "File > Recent Files > 1 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.vb",
-        "File > Recent Files > 2 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.resx",
-        "File > Recent Files > 3 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Licenses.licx",
-        "File > Recent Files > 4 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\UserControl1.vb",
-        "File > Exit",
-        "Edit > Undo",
-        "Edit > Cut",
-        "Edit > Copy",
-        "Edit > Delete",
-        "Edit > Select All",
-        "Edit > Find and Replace > Find",
-        "Edit > Find and Replace > Replace",
-        "Edit > Find and Replace > Find in Files",
-        "Edit > Find and Replace > Replace in Files",
-        "Edit > Find and Replace > Find Symbol",
-        "Edit > Goto...",
-        "View > Code",
-        "View > Designer",
-        "View > Open",
-        "View > Open With...",
-        "View > Toolbars > Build",
-        "View > Toolbars > Debug",
-        "View > Toolbars > Formatting",
-        "View > Toolbars > Full Screen",
-        "View > Toolbars > HTML Editor",
-        "View > Toolbars > Query",
-        "View > Toolbars > Source Control",
-        "View > Toolbars > Table",
-        "View > Toolbars > XML Data",
-        "View > Toolbars > XML Schema",
-        "View > Toolbars > Customize...",
-        "View > Full Screen",
-        "Debug > Windows > BreakPoints",
-        "Debug > Windows > Inmediate",
-        "Debug > Start",
-        "Debug > Start Without Debugging",
-        "Debug > Processes...",
-        "Debug > Exceptions...",
-        "Help > Dynamic Help",
-        "Help > Contents...",
-        "Help > Index...",
-        "Help > Search...",
-        "Help > Help on Help",
-        "Help > About Zembra...",
-    };
+    static const QStringList paths = [] {
+        QStringList found;
+        QStringList captions; // the entry's heads, by depth
+        for (const QString &line : readOracleLines(QStringLiteral(EXPECTED_OUTLINE))) {
+            const qsizetype depth = (line.size() - line.trimmed().size()) / 2;
+            const QStringList marks = line.trimmed().split(QStringLiteral("  "));
+            const QString caption = marks.first().section(u' ', 1); // after the index
+            captions.resize(depth);
+            captions << QString(caption).remove(u'&');
+            if (caption == QLatin1String("---") || marks.contains(QLatin1String(">")) ||
+                marks.contains(QLatin1String("disabled")))
+                continue;
+            found << captions.join(QStringLiteral(" > "));
+        }
+        return found;
+    }();
     QStringList shown;
-    for (const char *path : paths)
-        shown << shownPath(QString::fromUtf8(path));
+    for (const QString &path : paths)
+        shown << shownPath(path);
     return shown;
 }
 
