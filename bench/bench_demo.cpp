@@ -9,14 +9,11 @@
 #include "fmenu.h"
 #include "benchmain.h"
 #include "benchsupport.h"
-#include "clicklog/itemclick.h"
-#include "menu/menurows.h"
 #include "zembra/zembra.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -28,7 +25,8 @@
 
 namespace {
 
-constexpr qint32 kSaveAll = 16;
+using benchsupport::formWithLog;
+using benchsupport::kSaveAll;
 
 void BM_BuildMenu(benchmark::State &state)
 {
@@ -48,42 +46,12 @@ void BM_DecodeIcons(benchmark::State &state)
 {
     const QStringList paths = benchsupport::menuIconPaths();
     qint64 images = 0;
-    for (auto _ : state) {
-        for (const QString &path : paths) {
-            QImageReader reader(path);
-            const int count = reader.imageCount();
-            for (int i = 0; i < count; ++i) {
-                if (i > 0)
-                    reader.jumpToImage(i);
-                QImage image = reader.read();
-                benchmark::DoNotOptimize(image);
-                images += !image.isNull();
-            }
-        }
-    }
+    for (auto _ : state)
+        images += benchsupport::decodeIcons(paths);
     state.counters["files"] = double(paths.size());
     state.counters["images"] = benchmark::Counter(double(images), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DecodeIcons)->Unit(benchmark::kMillisecond);
-
-// The shown demo window whose log holds about `chars` characters: set into Text1 as if
-// typed, then one choice, so the log has moved its older part out of the box.
-std::unique_ptr<FMenu> formWithLog(qint64 chars)
-{
-    auto form = std::make_unique<FMenu>();
-    form->load();
-    form->showAtDesignedSize();
-    QCoreApplication::processEvents();
-    const QString line = clicklog::logLine(kSaveAll, form->Zembra1->MenuItems()->Caption(kSaveAll));
-    if (chars > 0) {
-        form->Text1->setText(line.repeated(int(chars / line.size())) + QString(int(chars % line.size()), u'x'));
-        form->Zembra1->action(kSaveAll)->trigger();
-    } else {
-        form->Text1->clear();
-    }
-    QCoreApplication::processEvents();
-    return form;
-}
 
 void BM_Choice(benchmark::State &state)
 {

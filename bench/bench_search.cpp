@@ -3,7 +3,6 @@
 // ranking, list update and repaint included, well below a frame (16 ms) at 10,000 items.
 // BM_SearchRank is the ranking alone; BM_SearchOpen reads the menus and shows the popup.
 #include "benchmain.h"
-#include "benchsupport.h"
 #include "itemsearch.h"
 #include "zembrahost.h"
 #include "menu/buildmenu.h"

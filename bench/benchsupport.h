@@ -1,10 +1,18 @@
 // What the in-process benchmark programs share.
 #pragma once
 
+#include "clicklog/itemclick.h"
+#include "fmenu.h"
 #include "menu/menurows.h"
+#include "zembra/zembra.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QImageReader>
+#include <QLineEdit>
 #include <QStringList>
+
+#include <memory>
 
 #include <set>
 #include <string>
@@ -21,6 +29,47 @@ inline QStringList menuIconPaths()
             paths << QCoreApplication::applicationDirPath() + QStringLiteral("/Images/") +
                          QString::fromUtf8(row.icon) + QStringLiteral(".ico");
     return paths;
+}
+
+// Decodes every image of every file with QImageReader alone, the baseline of the menu
+// build; returns how many images decoded.
+inline qint64 decodeIcons(const QStringList &paths)
+{
+    qint64 images = 0;
+    for (const QString &path : paths) {
+        QImageReader reader(path);
+        const int count = reader.imageCount();
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                reader.jumpToImage(i);
+            images += !reader.read().isNull();
+        }
+    }
+    return images;
+}
+
+// File > Save All, the choice the benchmarks make.
+inline constexpr qint32 kSaveAll = 16;
+
+// The shown demo window whose log holds about `chars` characters: set into Text1 as if
+// typed, then one choice, so the log has moved its older part out of the box.
+inline std::unique_ptr<FMenu> formWithLog(qint64 chars)
+{
+    auto form = std::make_unique<FMenu>();
+    form->load();
+    form->showAtDesignedSize();
+    QCoreApplication::processEvents();
+    const QString line =
+        clicklog::logLine(kSaveAll, form->Zembra1->MenuItems()->Caption(kSaveAll));
+    if (chars > 0) {
+        form->Text1->setText(line.repeated(int(chars / line.size())) +
+                             QString(int(chars % line.size()), u'x'));
+        form->Zembra1->action(kSaveAll)->trigger();
+    } else {
+        form->Text1->clear();
+    }
+    QCoreApplication::processEvents();
+    return form;
 }
 
 } // namespace benchsupport

@@ -7,23 +7,15 @@
 //                               empty log and on a log of 1,000,000 characters.
 #include "benchsupport.h"
 #include "fmenu.h"
-#include "clicklog/itemclick.h"
-#include "menu/menurows.h"
 #include "zembra/zembra.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QLineEdit>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
-namespace {
-
-constexpr qint32 kSaveAll = 16;
-
-} // namespace
+using benchsupport::kSaveAll;
 
 extern "C" {
 
@@ -32,15 +24,7 @@ __attribute__((noinline)) void zembra_measured_buildmenu_warm(FMenu *form) { for
 
 __attribute__((noinline)) void zembra_measured_decode_icons(const QStringList *paths)
 {
-    for (const QString &path : *paths) {
-        QImageReader reader(path);
-        const int count = reader.imageCount();
-        for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                reader.jumpToImage(i);
-            (void)reader.read();
-        }
-    }
+    (void)benchsupport::decodeIcons(*paths);
 }
 
 __attribute__((noinline)) void zembra_measured_choice_empty(FMenu *form)
@@ -77,25 +61,15 @@ int main(int argc, char **argv)
     }
     if (std::strcmp(mode, "choice") == 0) {
         for (const int chars : {0, 1000000}) {
-            FMenu form;
-            form.load();
-            form.showAtDesignedSize();
-            QCoreApplication::processEvents();
-            const QString line = clicklog::logLine(kSaveAll, QStringLiteral("Save A&ll"));
-            if (chars) {
-                form.Text1->setText(line.repeated(chars / int(line.size()) + 1).left(chars));
-                form.Zembra1->action(kSaveAll)->trigger(); // moves the older part out
-            } else {
-                form.Text1->clear();
-            }
-            form.Text1->repaint();
+            const auto form = benchsupport::formWithLog(chars);
+            form->Text1->repaint();
             QCoreApplication::processEvents();
             if (chars)
-                zembra_measured_choice_1m(&form);
+                zembra_measured_choice_1m(form.get());
             else
-                zembra_measured_choice_empty(&form);
+                zembra_measured_choice_empty(form.get());
             std::printf("log of %lld characters after the choice\n",
-                        static_cast<long long>(form.wholeLog().size()));
+                        static_cast<long long>(form->wholeLog().size()));
         }
         return 0;
     }

@@ -14,6 +14,7 @@
 #ifdef ZEMBRA_BENCH_FORM
 #include "appicon.h"
 #include "fmenu.h"
+#include "zembra_version.h"
 #else
 #include "layout.h"
 #endif
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
     application.installEventFilter(&firstPaint);
 #ifdef ZEMBRA_BENCH_FORM
     // The same steps as the demo's main().
-    QApplication::setApplicationName(QStringLiteral("zembra-demo"));
+    QApplication::setApplicationName(QStringLiteral(ZEMBRA_PROGRAM_NAME));
     QApplication::setWindowIcon(app::windowIcon());
     FMenu form;
     form.load();

@@ -65,7 +65,10 @@ fi
 [ "$packages_only" = yes ] && exit 0
 
 # Tests and benchmarks are built only when asked for, so the demo needs none of their
-# packages; switching between the two reconfigures the same tree.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_TESTING="$with_tests" -DZEMBRA_BUILD_BENCHMARKS="$with_tests" >/dev/null
+# packages; switching between the two reconfigures the same tree. Otherwise the build
+# itself reruns CMake when a CMakeLists.txt changed.
+if ! grep -qx "BUILD_TESTING:BOOL=$with_tests" build/CMakeCache.txt 2>/dev/null; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_TESTING="$with_tests" -DZEMBRA_BUILD_BENCHMARKS="$with_tests" >/dev/null
+fi
 cmake --build build --parallel

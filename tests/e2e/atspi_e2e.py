@@ -170,10 +170,6 @@ class MenuEntry:
         self.binding = binding
         self.entries = entries  # the entries of the menu it opens; None when it opens none
 
-    def describe(self):
-        return (f"{self.name!r} ({self.role}; {', '.join(sorted(self.states)) or 'no states'};"
-                f" key {self.binding!r})")
-
 
 def read_menu(container):
     """The entries of a menu bar or popup menu, submenus read recursively."""
@@ -238,71 +234,3 @@ class EventRecorder:
     def close(self):
         for event_type in self.types:
             self.listener.deregister(event_type)
-
-
-# ---- The designed menu ----------------------------------------------------------------
-
-OUTLINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "menu",
-                       "expected-outline.txt")
-
-
-class OutlineRow:
-    """One line of the designed outline: depth, index, caption and its marks."""
-
-    def __init__(self, depth, index, caption, marks):
-        self.depth = depth
-        self.index = index
-        self.caption = caption
-        self.separator = caption == "---"
-        self.shortcut = next((m[1:-1] for m in marks if m.startswith("[") and m.endswith("]")),
-                             None)
-        self.check = "(x)" in marks or "( )" in marks
-        self.checked = "(x)" in marks
-        self.disabled = "disabled" in marks
-        self.submenu = ">" in marks
-
-    def plain_caption(self):
-        """The caption without its access-key marks, as a screen reader reads it."""
-        out, i = [], 0
-        while i < len(self.caption):
-            if self.caption[i] == "&":
-                i += 1
-                if i < len(self.caption) and self.caption[i] == "&":
-                    out.append("&")
-                    i += 1
-                continue
-            out.append(self.caption[i])
-            i += 1
-        return "".join(out)
-
-    def access_key(self):
-        """The letter after the first single "&", upper-cased, or None."""
-        i = 0
-        while i < len(self.caption) - 1:
-            if self.caption[i] == "&":
-                if self.caption[i + 1] != "&":
-                    return self.caption[i + 1].upper()
-                i += 1
-            i += 1
-        return None
-
-
-def read_outline(path=OUTLINE):
-    """The outline's rows in order. A line is its indentation (two spaces a level), the
-    item's index, its caption, then marks two spaces apart; marks it does not know are
-    skipped, so the outline may grow new ones."""
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
-            if not line.strip() or line.lstrip().startswith("#"):
-                continue
-            indent = len(line) - len(line.lstrip(" "))
-            fields = line.strip().split("  ")
-            head = fields[0].split(" ", 1)
-            check(len(head) == 2 and head[0].isdigit() and indent % 2 == 0,
-                  f"{path}:{number}: expected '<index> <caption>' at an even indentation, "
-                  f"got {line!r}")
-            rows.append(OutlineRow(indent // 2, int(head[0]), head[1],
-                                   [f.strip() for f in fields[1:] if f.strip()]))
-    return rows

@@ -12,29 +12,27 @@ import sys
 from Xlib import X, XK, protocol
 
 from atspi_e2e import (AccessibilityBus, AccessibleProgram, EventRecorder, children, extents,
-                       find_one, flatten, frame, menu_bar, read_menu, read_outline, role,
-                       states)
-from zembra_e2e import Failure, Form, Screen, check, main, press, wait_for
+                       find_one, flatten, frame, menu_bar, read_menu, role, states)
+from zembra_e2e import DesignedMenu, Failure, Form, Screen, check, main, press, wait_for
 
 
 def expected_entry(row):
     """What a screen reader should get for one designed row: (name, role, states, key)."""
     if row.separator:
         return "", "separator", set(), ""
-    wanted = {"enabled", "sensitive"} if not row.disabled else set()
+    wanted = {"enabled", "sensitive"} if row.enabled else set()
     if row.checked:
         wanted.add("checked")
     if row.shortcut:
         key = row.shortcut
     else:
-        letter = row.access_key()
-        key = f"Alt+{letter}" if letter else ""
-    return row.plain_caption(), "check-box" if row.check else "menu-item", wanted, key
+        key = f"Alt+{row.letter.upper()}" if row.letter else ""
+    return row.plain_caption(), "check-box" if row.check_item else "menu-item", wanted, key
 
 
 def check_menu_tree(bar):
     """Every designed row, in order and at its depth, read back from the tree."""
-    rows = read_outline()
+    rows = DesignedMenu().outline
     check(len(rows) == 92, f"the outline lists {len(rows)} rows, not the designed 92")
     read = list(flatten(read_menu(bar)))
     check(len(read) == len(rows),
@@ -82,12 +80,8 @@ def focus_active(form, window):
              lambda: "active" in states(window))
 
 
-def log_line(index, caption):
-    return f"Menu Item ({index:02d}) = {caption}\r\n"
-
-
 def check_toggles(form, window, bar, rows, log):
-    by_name = {row.plain_caption(): row for row in rows if row.check}
+    by_name = {row.plain_caption(): row for row in rows if row.check_item}
     recorder = EventRecorder("object:state-changed:checked", "focus:")
     recorder.settle()
 
@@ -100,7 +94,7 @@ def check_toggles(form, window, bar, rows, log):
         check(("checked" in states(entry)) == checked,
               f"{name!r} reads {sorted(states(entry))} after {how}")
         row = by_name[name]
-        log.insert(0, log_line(row.index, row.caption))
+        log.insert(0, row.log_line())
         form.read_text1("".join(log) + "Text1")
 
     # Build is off; the keyboard turns it on: View, Toolbars, Enter on the first entry.
@@ -227,7 +221,7 @@ def check_console_switch_keys(screen, form, rows):
     for number in (1, 2, 3):
         send_key(screen, form.id, f"F{number}", X.ControlMask | X.Mod1Mask)
         row = by_shortcut[f"Ctrl+Alt+F{number}"]
-        text = log_line(row.index, row.caption) + text
+        text = row.log_line() + text
         form.read_text1(text)
 
 

@@ -107,7 +107,7 @@ def test(program_path, workdir):
             if not menu.choosable(row) or row is exit_row:
                 continue
             keys = menu.access_keys(row)
-            log.expect(row, "choosing by access letters")
+            log.expect(row)
             press(*keys)
             screen.wait_popups(0, f"the menus to close after {' '.join(keys)} chose "
                                   f"{row.index} {row.caption}")
@@ -127,7 +127,7 @@ def test(program_path, workdir):
             if keys in CONSOLE_SWITCH_KEYS:
                 left_out.append(f"{row.caption} ({keys})")
                 continue
-            log.expect(row, "choosing by shortcuts")
+            log.expect(row)
             press(keys)
             counts["shortcut"] += 1
         log.check("every item with a shortcut chosen by it")
@@ -141,7 +141,7 @@ def test(program_path, workdir):
             if heads:
                 sample.append(next(r for r in menu.entries(heads[0]) if menu.choosable(r)))
         for row in sample:
-            log.expect(row, "choosing by the mouse")
+            log.expect(row)
             mouse.choose(row)
             screen.wait_popups(0, f"the menus to close after a click chose {row.caption}")
             park_pointer()

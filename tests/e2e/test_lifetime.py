@@ -3,7 +3,7 @@ choices; closing a window as its close button does ends that program alone, stat
 
 import sys
 
-from zembra_e2e import (DesignedMenu, FormOf, Program, Screen, check, expected_log, main,
+from zembra_e2e import (DesignedMenu, Form, Program, Screen, check, expected_log, main,
                         press)
 
 
@@ -15,7 +15,8 @@ def test(program_path, workdir):
     screen = Screen()
     with Program(program_path, f"{workdir}/first") as first, \
             Program(program_path, f"{workdir}/second") as second:
-        one, two = FormOf(screen, first), FormOf(screen, second)
+        one = Form(screen, first, own_process_only=True)
+        two = Form(screen, second, own_process_only=True)
         # Without a window manager both sit at the top left; side by side, each click
         # lands in the window it is meant for.
         two.move(one.info["width"] + 40, 0)

@@ -9,7 +9,7 @@ import sys
 
 from atspi_e2e import (AccessibilityBus, AccessibleProgram, children, extents, find_one,
                        frame, menu_bar, role)
-from zembra_e2e import (CLIENT_WIDTH, TEXT1_RECT, Form, Screen, check, main, press, run_tool,
+from zembra_e2e import (CLIENT_WIDTH, TEXT1_RECT, Form, Screen, check, main, press,
                         wait_for)
 
 # Popups may overlap their menu's edge by a frame's width.
@@ -23,7 +23,7 @@ def test(program_path, workdir):
         form = Form(screen, program)
         window = frame(program.application(), "Form1")
         # Away from the screen's left edge, so that a submenu has room to open leftwards.
-        run_tool("xdotool", "windowmove", "--sync", str(form.id), "600", "100")
+        form.move(600, 100)
         moved = wait_for("Form1 to move to 600,100", lambda: [
             w for w in screen.named("Form1") if (w["x"], w["y"]) == (600, 100)])
         left, top = moved[0]["x"], moved[0]["y"]

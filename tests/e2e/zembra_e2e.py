@@ -8,6 +8,7 @@ Every wait has a deadline, so a hang fails with a message instead of blocking.
 import array
 import collections
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -120,9 +121,6 @@ class Screen:
             return (sorted(popups, key=lambda w: w["x"]) or True) if len(popups) == count else None
         result = wait_for(what, probe)
         return result if count else []
-
-    def clear_primary(self):
-        self.clear_selection(Xatom.PRIMARY)
 
     def clear_selection(self, selection):
         protocol.request.SetSelectionOwner(display=self.dpy.display, window=X.NONE,
@@ -238,7 +236,6 @@ class StartupDialog:
             return screen.named(title)
 
         found = wait_for(f"an error dialog titled {title}", find, timeout=STARTUP_TIMEOUT)
-        self.shown_after = time.monotonic() - program.started
         check(len(found) == 1, f"expected one dialog, found {len(found)}")
         self.info = found[0]
         types = screen.window_types(self.info["window"])
@@ -296,6 +293,11 @@ class Form:
 
     def focus(self):
         focus(self.id)
+
+    def move(self, x, y):
+        """Places the window; with no window manager, the move is the server's at once."""
+        run_tool("xdotool", "windowmove", "--sync", str(self.id), str(x), str(y))
+        self.info = dict(self.info, x=x, y=y)
 
     def text1_centre(self):
         x, y, width, height = TEXT1_RECT
@@ -393,9 +395,11 @@ X_KEY_NAMES = {"Ctrl": "ctrl", "Alt": "alt", "Shift": "shift", "Meta": "super",
 class MenuRow:
     """One designed entry: its index, place, caption, shortcut and states."""
 
-    def __init__(self, index, parent, caption, attributes):
+    def __init__(self, index, depth, parent, caption, attributes):
         self.index = index
+        self.depth = depth    # 0 for a title, 1 in its menu, 2 in a submenu
         self.parent = parent  # "0" for a title, else the key of its head
+        self.submenu = ">" in attributes
         self.separator = caption == "---"
         self.caption = "" if self.separator else caption
         self.key = ""
@@ -419,6 +423,10 @@ class MenuRow:
         caption = self.caption.replace("&&", "")
         at = caption.find("&")
         return caption[at + 1].lower() if 0 <= at < len(caption) - 1 else None
+
+    def plain_caption(self):
+        """The caption as a screen reader reads it: "&&" is one "&", any other "&" goes."""
+        return re.sub(r"&(&?)", r"\1", self.caption)
 
     def log_line(self):
         return f"Menu Item ({self.index:02d}) = {self.caption}\r\n"
@@ -462,12 +470,13 @@ class DesignedMenu:
             caption, *attributes = text.split("  ")
             del heads[depth:]
             parent = heads[-1].key if heads else "0"
-            row = MenuRow(int(index), parent, caption, attributes)
+            row = MenuRow(int(index), depth, parent, caption, attributes)
             self.rows.append(row)
             self.children.setdefault(parent, []).append(row)
             if ">" in attributes:
                 check(row.key, f"{path}:{number}: a submenu head without key=")
                 heads.append(row)
+        self.outline = list(self.rows)  # as the file lists them: menu order, depth first
         self.rows.sort(key=lambda r: r.index)
         check([r.index for r in self.rows] == list(range(1, len(self.rows) + 1)),
               f"{path}: the indices are not 1..{len(self.rows)}, each once")
@@ -529,7 +538,7 @@ class ExpectedLog:
         self.form = form
         self.text = original  # the whole expected log, newest first
 
-    def expect(self, row, what):
+    def expect(self, row):
         """Call before choosing row."""
         self.text = row.log_line() + self.text
 
@@ -669,14 +678,3 @@ def window_pid(screen, window):
     prop = window.get_full_property(screen.atom("_NET_WM_PID"), Xatom.CARDINAL)
     return prop.value[0] if prop is not None else None
 
-
-class FormOf(Form):
-    """Form1 of one program among several: the Form1 window whose _NET_WM_PID is its own."""
-
-    def __init__(self, screen, program):
-        super().__init__(screen, program, own_process_only=True)
-
-    def move(self, x, y):
-        """Places the window; with no window manager, the move is the server's at once."""
-        run_tool("xdotool", "windowmove", "--sync", str(self.id), str(x), str(y))
-        self.info = dict(self.info, x=x, y=y)

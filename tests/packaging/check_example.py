@@ -20,16 +20,9 @@ import sys
 import tempfile
 from pathlib import Path
 
+from check_install import Failure, expect, install
+
 SMOKE_LINE = re.compile(r"tinyeditor: (\d+) menu items")
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def run(command, what, timeout, **kwargs):
@@ -96,10 +89,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="zembra-example-") as work:
             work = Path(work)
             prefix = work / "prefix"
-            env = dict(os.environ)
-            env.pop("DESTDIR", None)
-            run([args.cmake, "--install", args.build, "--prefix", prefix], "cmake --install",
-                timeout=120, env=env)
+            install(args, prefix)
 
             example = work / "tinyeditor"
             shutil.copytree(source_dir / "examples" / "tinyeditor", example)

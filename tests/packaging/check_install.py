@@ -147,13 +147,13 @@ def check_package(args, root):
     dev_link = lib / LIBRARY
     expect(real.is_file() and not real.is_symlink(), f"{real} is missing")
     expect(real.read_bytes()[:4] == b"\x7fELF", f"{real} is not a shared library")
-    expect(entries(dynamic_section(real), "SONAME") == [so_link.name],
-           f"{real.name}'s SONAME is {entries(dynamic_section(real), 'SONAME')}, "
-           f"not {so_link.name}")
+    section = dynamic_section(real)
+    soname = entries(section, "SONAME")
+    expect(soname == [so_link.name], f"{real.name}'s SONAME is {soname}, not {so_link.name}")
     for link, target in ((so_link, real.name), (dev_link, so_link.name)):
         expect(link.is_symlink() and os.readlink(link) == target,
                f"{link} is not a symlink to {target}")
-    absolute = [p for tag in ("RPATH", "RUNPATH") for value in entries(dynamic_section(real), tag)
+    absolute = [p for tag in ("RPATH", "RUNPATH") for value in entries(section, tag)
                 for p in value.split(":") if not p.startswith("$ORIGIN")]
     expect(not absolute, f"{real.name} keeps absolute library paths {absolute}")
     check_exported_symbols(real)
