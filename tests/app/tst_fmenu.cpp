@@ -28,6 +28,17 @@ QAction *findAction(QMenuBar *bar, const QString &title, const QString &caption)
     return nullptr;
 }
 
+// Loads and shows the window, makes it active and waits for the focus in Text1, as
+// shortcuts and access keys need. False when that never happens; callers QVERIFY it.
+[[nodiscard]] bool loadAndShowActive(FMenu &form)
+{
+    form.load();
+    form.showAtDesignedSize();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowActive(&form) &&
+           QTest::qWaitFor([&form] { return form.Text1->hasFocus(); });
+}
+
 } // namespace
 
 class tst_FMenu : public QObject {
@@ -114,11 +125,7 @@ void tst_FMenu::loadRunsOnce()
 void tst_FMenu::choicesGoToTheTopOfText1()
 {
     FMenu form;
-    form.load();
-    form.showAtDesignedSize();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_VERIFY(form.Text1->hasFocus());
+    QVERIFY(loadAndShowActive(form));
 
     // A shortcut with the text box focused, then the keyboard path into a submenu.
     QTest::keyClick(form.Text1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -236,11 +243,7 @@ void tst_FMenu::contextMenuCopiesTheWholeLog()
 {
     QFETCH(bool, byKeyboard);
     FMenu form;
-    form.load();
-    form.showAtDesignedSize();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_VERIFY(form.Text1->hasFocus());
+    QVERIFY(loadAndShowActive(form));
     QAction *saveAll = findAction(form.menuBar(), "&File", "Save A&ll");
     for (int i = 0; i < 500; ++i)
         saveAll->trigger();
