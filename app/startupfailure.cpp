@@ -49,7 +49,7 @@ StartupFailure describeStartupFailure(const QString &program, const std::excepti
     }
 
     const QString loaded = QStringLiteral("The icon file \"%1\" cannot be loaded: %2")
-                               .arg(icon->displayPath(), sentence(icon->reason()));
+                               .arg(icon->displayPath(), sentence(icon->explanation()));
     if (icon->cause() == menu::MenuIconError::Cause::ProgramFolder) {
         failure.text =
             QStringLiteral("%1 cannot start, because it cannot tell which folder it was "

@@ -1,6 +1,7 @@
 // The menu's icon loader. It reads exactly the named file, all of it, and only when it is
-// a regular file of bounded size, then decodes every image its directory lists, each on
-// its own, so that a file cut short or lying about its images is reported, not half used.
+// a regular file of bounded size; it checks every image the directory lists against the
+// image's own header before decoding any, then decodes each and checks what it shows, so
+// that a file cut short or lying about its images is reported, not half used or drawn blank.
 #include "menu/buildmenu.h"
 
 #include <QBuffer>
@@ -8,11 +9,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -57,12 +60,20 @@ QString printable(const QString &text)
 
 } // namespace
 
-MenuIconError::MenuIconError(const QString &path, const QString &reason, Cause cause)
+MenuIconError::MenuIconError(const QString &path, const QString &reason, Cause cause,
+                             const QString &detail)
     : std::runtime_error(QStringLiteral("cannot load the menu icon \"%1\": %2")
-                             .arg(printable(QDir::toNativeSeparators(path)), reason)
+                             .arg(printable(QDir::toNativeSeparators(path)),
+                                  detail.isEmpty() ? reason
+                                                   : QStringLiteral("%1 (%2)").arg(reason, detail))
                              .toStdString()),
-      m_path(path), m_reason(reason), m_cause(cause)
+      m_path(path), m_reason(reason), m_detail(detail), m_cause(cause)
 {
+}
+
+QString MenuIconError::explanation() const
+{
+    return m_detail.isEmpty() ? m_reason : QStringLiteral("%1 (%2)").arg(m_reason, m_detail);
 }
 
 QString MenuIconError::displayPath() const
@@ -77,14 +88,20 @@ namespace {
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 constexpr int kMaxImages = 64;
 constexpr int kMaxSide = 256;
+// Every image is decoded at its listed size and kept as a pixmap of 4 bytes a pixel.
 constexpr qint64 kMaxDecodedBytes = 8 * 1024 * 1024;
+constexpr int kDecodedBytesPerPixel = 4;
 constexpr int kReaderAllocationLimitMiB = 1; // one 256 x 256 ARGB image is 256 KiB
 
 constexpr int kDirHeaderBytes = 6;
 constexpr int kDirEntryBytes = 16;
-constexpr int kBitmapHeaderBytes = 40;
+constexpr quint32 kBitmapHeaderBytes = 40;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int kPngSignatureBytes = 8;
+constexpr int kPngHeaderBytes = kPngSignatureBytes + 8 + 13 + 4; // signature, IHDR and its CRC
+
+// The sizes a menu draws its icons at, at every common screen scale.
+constexpr int kDrawnSizes[] = {16, 24, 32, 48};
 
 const QString kDamaged = QStringLiteral("the icon file is damaged");
 const QString kNotAnIcon = QStringLiteral("not an icon file");
@@ -95,6 +112,11 @@ const QString kTooLargeImage =
                        MenuIconError::Cause cause = MenuIconError::Cause::File)
 {
     throw MenuIconError(path, reason, cause);
+}
+
+[[noreturn]] void damaged(const QString &path, const QString &detail)
+{
+    throw MenuIconError(path, kDamaged, MenuIconError::Cause::File, detail);
 }
 
 QString reasonForErrno(int error)
@@ -152,51 +174,81 @@ void checkProgramFolder(const QString &dir, const QString &path)
              Cause::ProgramFolder);
 }
 
-// The whole file, read through a descriptor that cannot block and that is checked to be
-// a regular file of bounded size once it is open.
+// Something other than a folder named Images beside the program hides every icon; that
+// is said rather than "file not found", which would send the user looking for one file.
+void checkImagesFolder(const QString &path)
+{
+    const QString images = path.left(path.lastIndexOf(u'/'));
+    struct stat info;
+    if (::stat(QFile::encodeName(images).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        fail(path, QStringLiteral("\"Images\" is not a folder"));
+}
+
+bool sameSizeAndTime(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The whole file, read once into one buffer through a descriptor that cannot block and
+// that is checked to be a regular file of bounded size once it is open. A file that
+// changes while it is read (written to, cut or grown) is refused: what was read may be
+// half of one version and half of another.
 QByteArray readIconFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     // Asked first, so a pipe or a device is never opened at all.
-    if (::stat(name.constData(), &info) != 0)
-        fail(path, reasonForErrno(errno));
+    if (::stat(name.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOTDIR)
+            checkImagesFolder(path);
+        fail(path, reasonForErrno(error));
+    }
     if (!S_ISREG(info.st_mode))
         fail(path, reasonForType(info.st_mode));
 
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         fail(path, reasonForErrno(errno));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        fail(path, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
-    }
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const auto cannotRead = [&path](int error) {
+        fail(path, QStringLiteral("it cannot be read (%1)")
+                       .arg(QString::fromLocal8Bit(std::strerror(error))));
+    };
     // It may have been replaced between the two looks.
-    if (::fstat(fd, &info) != 0)
-        fail(path, reasonForErrno(errno));
-    if (!S_ISREG(info.st_mode))
-        fail(path, reasonForType(info.st_mode));
-    if (info.st_size > kMaxFileBytes)
+    struct stat before;
+    if (::fstat(fd, &before) != 0)
+        cannotRead(errno);
+    if (!S_ISREG(before.st_mode))
+        fail(path, reasonForType(before.st_mode));
+    if (before.st_size > kMaxFileBytes)
         fail(path, QStringLiteral("the file is too large (over %1 MiB)").arg(kMaxFileBytes >> 20));
 
-    // Read to the end rather than trusting the size: a file that grows past the bound
-    // is refused all the same.
-    QByteArray data;
-    data.reserve(qsizetype(info.st_size) + 1);
-    char chunk[16384];
-    for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            fail(path, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
-        if (got == 0)
+    // One byte more than the file holds, so that a file grown meanwhile fills it.
+    QByteArray data(qsizetype(before.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            cannotRead(errno);
+        if (n == 0)
             break;
-        if (data.size() + got > kMaxFileBytes)
-            fail(path, QStringLiteral("the file is too large (over %1 MiB)").arg(kMaxFileBytes >> 20));
-        data.append(chunk, qsizetype(got));
+        got += n;
     }
-    if (data.isEmpty())
+    struct stat after;
+    if (::fstat(fd, &after) != 0)
+        cannotRead(errno);
+    if (got != before.st_size || !sameSizeAndTime(before, after))
+        damaged(path, QStringLiteral("it changed while it was read"));
+    if (got == 0)
         fail(path, QStringLiteral("the file is empty"));
+    data.truncate(got);
     return data;
 }
 
@@ -210,99 +262,202 @@ quint32 le32(QByteArrayView data, qsizetype at)
     return qFromLittleEndian<quint32>(data.constData() + at);
 }
 
-struct DirEntry {
-    QByteArray bytes; // the 16 bytes as stored
-    quint32 size;
-    quint32 offset;
+// One image as the directory lists it; checked against its own header before use.
+struct Image {
+    int number;          // from 1, in the directory's order
+    int width, height;   // as listed, 0 read as 256: the size Qt decodes it at
+    int bits;            // as listed; 0 when the directory does not say
+    quint32 offset, size;
+    bool png = false;
+    bool transparentBitmap = false; // 32 bits a pixel, alpha 0 throughout
 };
 
-// The width and height one image's own header declares, checked against the bounds and
-// against the bytes the directory gives it. Qt sizes its buffers from these headers.
-QSize checkImageHeader(const QString &path, QByteArrayView image)
+struct Directory {
+    QList<Image> images;
+    qint64 end; // where the images may begin
+};
+
+QString nameOf(const Image &image, qsizetype count)
 {
-    if (image.size() >= kPngSignatureBytes + 16 &&
-        std::memcmp(image.constData(), kPngSignature, kPngSignatureBytes) == 0) {
-        // IHDR comes first: length, type, then width and height, big-endian.
-        if (std::memcmp(image.constData() + 12, "IHDR", 4) != 0)
-            fail(path, kDamaged);
-        const quint32 width = qFromBigEndian<quint32>(image.constData() + 16);
-        const quint32 height = qFromBigEndian<quint32>(image.constData() + 20);
-        if (width == 0 || height == 0)
-            fail(path, kDamaged);
-        if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
-            fail(path, kTooLargeImage);
-        return QSize(int(width), int(height));
+    return QStringLiteral("image %1 of %2").arg(image.number).arg(count);
+}
+
+QString sizeText(qint64 width, qint64 height)
+{
+    return QStringLiteral("%1 x %2").arg(width).arg(height);
+}
+
+Directory readDirectory(const QString &path, QByteArrayView data)
+{
+    // Reserved 0, type 1 (icon), the number of images, then 16 bytes for each.
+    if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
+        fail(path, kNotAnIcon);
+    const int count = le16(data, 4);
+    if (count == 0)
+        damaged(path, QStringLiteral("it lists no images"));
+    if (count > kMaxImages)
+        fail(path, QStringLiteral("the file lists more than %1 images").arg(kMaxImages));
+    Directory directory;
+    directory.end = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
+    if (directory.end > data.size())
+        damaged(path, QStringLiteral("it ends inside its directory"));
+
+    directory.images.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = kDirHeaderBytes + qsizetype(i) * kDirEntryBytes;
+        const auto side = [](quint8 stored) { return stored ? int(stored) : 256; };
+        Image image{i + 1, side(quint8(data[at])), side(quint8(data[at + 1])),
+                    le16(data, at + 6), le32(data, at + 12), le32(data, at + 8)};
+        const QString name = nameOf(image, count);
+        if (image.size == 0)
+            damaged(path, name + QStringLiteral(" has no bytes"));
+        if (image.offset < directory.end)
+            damaged(path, name + QStringLiteral(" starts inside the directory"));
+        if (qint64(image.offset) + image.size > data.size())
+            damaged(path, name + QStringLiteral(" runs past the end of the file"));
+        directory.images << image;
     }
 
-    if (image.size() < kBitmapHeaderBytes)
-        fail(path, kDamaged);
-    const quint32 headerSize = le32(image, 0);
-    const qint32 width = qint32(le32(image, 4));
-    const qint32 doubledHeight = qint32(le32(image, 8)); // colour rows plus mask rows
-    const quint16 bits = le16(image, 14);
-    const quint32 colorsUsed = le32(image, 32);
-    if (headerSize < quint32(kBitmapHeaderBytes) || headerSize > quint32(image.size()))
-        fail(path, kDamaged);
+    // No two images share a byte: one image's bytes are never read as another's.
+    QList<const Image *> byOffset;
+    for (const Image &image : directory.images)
+        byOffset << &image;
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+              [](const Image *a, const Image *b) { return a->offset < b->offset; });
+    for (qsizetype i = 1; i < byOffset.size(); ++i) {
+        const Image &previous = *byOffset[i - 1];
+        if (qint64(previous.offset) + previous.size > byOffset[i]->offset)
+            damaged(path, QStringLiteral("images %1 and %2 overlap")
+                              .arg(std::min(previous.number, byOffset[i]->number))
+                              .arg(std::max(previous.number, byOffset[i]->number)));
+    }
+    return directory;
+}
+
+// The size and depth an image's own header declares must be those the directory lists:
+// Qt sizes its buffers from one and reads the pixels by the other.
+void checkAgreement(const QString &path, const QString &name, const Image &image,
+                    qint64 width, qint64 height, int bits)
+{
+    if (width != image.width || height != image.height)
+        damaged(path, QStringLiteral("%1: the directory says %2 pixels, its header %3")
+                          .arg(name, sizeText(image.width, image.height), sizeText(width, height)));
+    if (image.bits != 0 && image.bits != bits)
+        damaged(path, QStringLiteral("%1: the directory says %2 bits per pixel, its header %3")
+                          .arg(name).arg(image.bits).arg(bits));
+}
+
+void checkPngHeader(const QString &path, const QString &name, const Image &image,
+                    QByteArrayView bytes)
+{
+    if (bytes.size() < kPngHeaderBytes || std::memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
+        damaged(path, name + QStringLiteral(" is cut short"));
+    // IHDR: width and height, big-endian, then bit depth and colour type.
+    const quint32 width = qFromBigEndian<quint32>(bytes.constData() + 16);
+    const quint32 height = qFromBigEndian<quint32>(bytes.constData() + 20);
+    const int depth = quint8(bytes[24]);
+    int channels = 0;
+    switch (quint8(bytes[25])) {
+    case 0: channels = 1; break; // grey
+    case 2: channels = 3; break; // RGB
+    case 3: channels = 1; break; // palette
+    case 4: channels = 2; break; // grey and alpha
+    case 6: channels = 4; break; // RGB and alpha
+    }
+    if (width == 0 || height == 0 || channels == 0)
+        damaged(path, name + QStringLiteral(": its header is not a PNG image's"));
+    if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
+        fail(path, kTooLargeImage);
+    checkAgreement(path, name, image, width, height, depth * channels);
+}
+
+// A bitmap as an icon stores it: a 40-byte header, the colour table, the colour rows,
+// then the mask rows (one bit a pixel), which is why its height is twice the image's.
+// The bytes are exactly those Qt's reader takes, so it never reads past the image.
+void checkBitmapHeader(const QString &path, const QString &name, Image &image,
+                       QByteArrayView bytes)
+{
+    if (bytes.size() < qsizetype(kBitmapHeaderBytes))
+        damaged(path, name + QStringLiteral(" is cut short"));
+    const quint32 headerSize = le32(bytes, 0);
+    const qint32 width = qint32(le32(bytes, 4));
+    const qint32 doubledHeight = qint32(le32(bytes, 8));
+    const int bits = le16(bytes, 14);
+    const quint32 colorsUsed = le32(bytes, 32);
+    // Qt reads the colours right after the first 40 bytes, whatever the header says.
+    if (headerSize != kBitmapHeaderBytes)
+        damaged(path, QStringLiteral("%1: its header is %2 bytes, not %3")
+                          .arg(name).arg(headerSize).arg(kBitmapHeaderBytes));
     if (width <= 0 || doubledHeight <= 0)
-        fail(path, kDamaged);
+        damaged(path, QStringLiteral("%1: its header gives no size").arg(name));
     const qint64 height = doubledHeight / 2;
     if (width > kMaxSide || height > kMaxSide)
         fail(path, kTooLargeImage);
-    if (height == 0)
-        fail(path, kDamaged);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        fail(path, kDamaged);
+    if (doubledHeight % 2 != 0)
+        damaged(path, QStringLiteral("%1: the height in its header, %2, is not twice the image's")
+                          .arg(name).arg(doubledHeight));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        damaged(path, QStringLiteral("%1: %2 bits per pixel").arg(name).arg(bits));
+    checkAgreement(path, name, image, width, height, bits);
 
     qint64 colors = 0;
     if (bits <= 8)
         colors = colorsUsed ? qint64(colorsUsed) : (qint64(1) << bits);
-    if (colors > 256)
-        fail(path, kDamaged);
+    // Qt reads a one-bit image of other than two colours with rows a byte a pixel.
+    if (colors > 256 || (bits == 1 && colors != 2))
+        damaged(path, QStringLiteral("%1: %2 colours for %3 bits per pixel")
+                          .arg(name).arg(colors).arg(bits));
     const qint64 colorRow = (qint64(width) * bits + 31) / 32 * 4;
     const qint64 maskRow = (qint64(width) + 31) / 32 * 4;
-    const qint64 needed = headerSize + colors * 4 + (colorRow + maskRow) * height;
-    if (needed > image.size())
-        fail(path, kDamaged);
-    return QSize(width, int(height));
+    const qint64 pixels = kBitmapHeaderBytes + colors * 4;
+    if (pixels + (colorRow + maskRow) * height > bytes.size())
+        damaged(path, name + QStringLiteral(" is cut short"));
+
+    if (bits == 32) {
+        image.transparentBitmap = true;
+        for (qint64 at = pixels + 3; at < pixels + colorRow * height; at += 4) {
+            if (bytes[at] != 0) {
+                image.transparentBitmap = false;
+                break;
+            }
+        }
+    }
 }
 
-// An image's bytes, in place: the entry was checked to lie inside the file.
-QByteArrayView imageBytes(const QByteArray &data, const DirEntry &entry)
+// A 32-bit bitmap whose alpha is 0 throughout was made for readers that draw it through
+// its mask, as the format's older readers do. Qt uses the alpha alone and would show
+// nothing, so the mask is written into the alpha: opaque where the mask bit is 0.
+void alphaFromMask(QByteArray &data, const Image &image)
 {
-    return QByteArrayView(data).sliced(entry.offset, entry.size);
+    const qint64 width = image.width;
+    const qint64 height = image.height;
+    char *pixels = data.data() + image.offset + kBitmapHeaderBytes;
+    const uchar *mask = reinterpret_cast<const uchar *>(pixels) + width * 4 * height;
+    const qint64 maskRow = (width + 31) / 32 * 4;
+    for (qint64 y = 0; y < height; ++y) {
+        for (qint64 x = 0; x < width; ++x) {
+            const bool transparent = (mask[y * maskRow + x / 8] >> (7 - x % 8)) & 1;
+            pixels[(y * width + x) * 4 + 3] = transparent ? '\0' : char(0xff);
+        }
+    }
 }
 
-// One image of the file as an icon file of its own, so the decoder sees that image's
-// bytes and nothing beyond them.
-QByteArray singleImageIcon(const DirEntry &entry, QByteArrayView image)
+// Whether at least one pixel is not fully transparent.
+bool showsSomething(const QImage &image)
 {
-    QByteArray icon;
-    icon.reserve(kDirHeaderBytes + kDirEntryBytes + image.size());
-    const char header[kDirHeaderBytes] = {0, 0, 1, 0, 1, 0};
-    icon.append(header, kDirHeaderBytes);
-    QByteArray stored = entry.bytes;
-    qToLittleEndian<quint32>(kDirHeaderBytes + kDirEntryBytes, stored.data() + 12);
-    icon.append(stored);
-    icon.append(image);
-    return icon;
-}
-
-QImage decode(const QString &path, const DirEntry &entry, QByteArrayView image)
-{
-    QByteArray icon = singleImageIcon(entry, image);
-    QBuffer buffer(&icon);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader;
-    reader.setDevice(&buffer);
-    reader.setFormat("ico");
-    reader.setAutoTransform(false);
-    reader.setAllocationLimit(kReaderAllocationLimitMiB);
-    QImage decoded = reader.read();
-    if (decoded.isNull())
-        fail(path, kDamaged);
-    if (decoded.width() > kMaxSide || decoded.height() > kMaxSide)
-        fail(path, kTooLargeImage);
-    return decoded;
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.format() == QImage::Format_ARGB32 ||
+                                image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -316,45 +471,64 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
                              : dir + QStringLiteral("/Images/") + name + QStringLiteral(".ico");
     checkProgramFolder(dir, path);
 
-    const QByteArray data = readIconFile(path);
-
-    // The directory: reserved 0, type 1 (icon), the number of images, then 16 bytes each.
-    if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
-        fail(path, kNotAnIcon);
-    const int count = le16(data, 4);
-    if (count == 0)
-        fail(path, kDamaged);
-    if (count > kMaxImages)
-        fail(path, QStringLiteral("the file lists more than %1 images").arg(kMaxImages));
-    const qint64 directoryEnd = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
-    if (directoryEnd > data.size())
-        fail(path, kDamaged);
-
-    QList<DirEntry> entries;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype at = kDirHeaderBytes + qsizetype(i) * kDirEntryBytes;
-        DirEntry entry{data.mid(at, kDirEntryBytes), le32(data, at + 8), le32(data, at + 12)};
-        // Every image lies inside the file, after the directory.
-        if (entry.size == 0 || entry.offset < directoryEnd ||
-            qint64(entry.offset) + entry.size > data.size())
-            fail(path, kDamaged);
-        entries << entry;
-    }
+    QByteArray data = readIconFile(path);
+    Directory directory = readDirectory(path, data);
+    const qsizetype count = directory.images.size();
 
     // Every header is checked before anything is decoded, so a claim past the bounds
     // costs nothing.
     qint64 decodedBytes = 0;
-    for (const DirEntry &entry : entries) {
-        const QSize size = checkImageHeader(path, imageBytes(data, entry));
-        decodedBytes += qint64(size.width()) * size.height() * 4;
+    for (Image &image : directory.images) {
+        const QByteArrayView bytes = QByteArrayView(data).sliced(image.offset, image.size);
+        image.png = bytes.size() >= kPngSignatureBytes &&
+                    std::memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) == 0;
+        if (image.png)
+            checkPngHeader(path, nameOf(image, count), image, bytes);
+        else
+            checkBitmapHeader(path, nameOf(image, count), image, bytes);
+        decodedBytes += qint64(image.width) * image.height * kDecodedBytesPerPixel;
     }
     if (decodedBytes > kMaxDecodedBytes)
         fail(path, QStringLiteral("its images need more than %1 MiB of memory")
                        .arg(kMaxDecodedBytes >> 20));
+    for (const Image &image : std::as_const(directory.images))
+        if (image.transparentBitmap)
+            alphaFromMask(data, image);
 
+    // The images never overlap, so the decoder reads each from the file's own buffer.
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(kReaderAllocationLimitMiB);
     auto icon = std::make_shared<QIcon>();
-    for (const DirEntry &entry : entries)
-        icon->addPixmap(QPixmap::fromImage(decode(path, entry, imageBytes(data, entry))));
+    QList<int> squares;
+    for (const Image &image : std::as_const(directory.images)) {
+        const QString imageName = nameOf(image, count);
+        QImage decoded;
+        if (reader.jumpToImage(image.number - 1))
+            decoded = reader.read();
+        if (decoded.isNull())
+            damaged(path, imageName + QStringLiteral(" does not decode"));
+        if (decoded.size() != QSize(image.width, image.height))
+            damaged(path, QStringLiteral("%1 decodes to %2 pixels, not %3")
+                              .arg(imageName, sizeText(decoded.width(), decoded.height()),
+                                   sizeText(image.width, image.height)));
+        if (!showsSomething(decoded))
+            damaged(path, imageName + QStringLiteral(" shows nothing: all of it is transparent"));
+        if (image.width == image.height)
+            squares << image.width;
+        icon->addPixmap(QPixmap::fromImage(std::move(decoded)));
+    }
+    // A menu draws the icon scaled to fit a square: an image of that very size is drawn
+    // as it is; any other is scaled, which can leave nothing of a thin or sparse one.
+    for (const int side : kDrawnSizes) {
+        if (squares.contains(side))
+            continue;
+        const QPixmap drawn = icon->pixmap(QSize(side, side));
+        if (drawn.isNull() || !showsSomething(drawn.toImage()))
+            damaged(path, QStringLiteral("it draws nothing at %1 pixels").arg(sizeText(side, side)));
+    }
     return icon;
 }
 
