@@ -45,6 +45,17 @@ void tst_StartupFailure::report_data()
            "\"/opt/a\\x0ab\", or install zembra-demo again. zembra-demo will now close."
         << "zembra-demo: cannot load the menu icon \"/opt/a\\x0ab/Images/Save.ico\": "
            "the icon file is damaged";
+    QTest::newRow("what is damaged, in the dialog and on the line")
+        << std::shared_ptr<std::exception>(std::make_shared<MenuIconError>(
+               "/opt/demo/Images/Print.ico", "the icon file is damaged",
+               MenuIconError::Cause::File, "images 1 and 2 overlap"))
+        << "zembra-demo cannot start, because one of its menu icons cannot be loaded.\n\n"
+           "The icon file \"/opt/demo/Images/Print.ico\" cannot be loaded: the icon file is "
+           "damaged (images 1 and 2 overlap).\n\n"
+           "Put the \"Images\" folder with all its icon files back beside the program, in "
+           "\"/opt/demo\", or install zembra-demo again. zembra-demo will now close."
+        << "zembra-demo: cannot load the menu icon \"/opt/demo/Images/Print.ico\": "
+           "the icon file is damaged (images 1 and 2 overlap)";
     QTest::newRow("the program's folder unknown")
         << std::shared_ptr<std::exception>(std::make_shared<MenuIconError>(
                "Images/AddNewItem.ico", "the program's own folder cannot be found",
