@@ -56,13 +56,14 @@ def every_height_one(data):
 
 
 def many_sizes_over_one_image():
-    """64 entries over one 1 x 1 bitmap, each listing its own size from 255 x 255 down,
-    padded to 263 KiB: decoded at the listed sizes they would take 16 MiB."""
-    image = struct.pack("<IiiHHIIiiII", 40, 1, 2, 1, 32, 0, 0, 0, 0, 0, 0) + bytes(8)
+    """64 entries over one bitmap whose header says 1 x 1, each listing its own size from
+    255 x 255 down, with bytes enough behind it for Qt, which decodes an image at the size
+    its entry lists: 16 MiB of pixels for a file of 263 KiB."""
+    image = (struct.pack("<IiiHHIIiiII", 40, 1, 2, 1, 32, 0, 0, 0, 0, 0, 0)
+             + b"\x30\x60\x90\xff" * (255 * 255) + bytes(32 * 255))
     entries = b"".join(struct.pack("<BBBBHHII", 255, 255 - i, 0, 0, 1, 32, len(image),
                                    6 + 16 * 64) for i in range(64))
-    data = struct.pack("<HHH", 0, 1, 64) + entries + image
-    return data + bytes(263 * 1024 - len(data))
+    return struct.pack("<HHH", 0, 1, 64) + entries + image
 
 
 def no_permission(path, data):

@@ -191,15 +191,14 @@ int shownPixels(const Picture &picture, int side)
     return shown;
 }
 
-// A forged file: 64 entries that all point into one image, each listing a size of its
-// own (255 x 255 down to 255 x 192) while the image's header says 1 x 1. Qt decodes an
-// image at the size its entry lists, so without the checks this costs 16 MiB per file.
+// A forged file: 64 entries over one image whose header says 1 x 1, each listing a size of
+// its own (255 x 255 down to 255 x 192), with bytes enough behind it for Qt, which decodes
+// an image at the size its entry lists: 16 MiB of pixels for a file of 263 KiB.
 QByteArray manySizesOverOneImage()
 {
-    const QByteArray icon = iconOf(bitmapOf(1, 1), QSize(1, 1), 64);
-    return withEntries(withEntries(icon, 0, [](int) { return 255; }), 1,
-                       [](int i) { return quint32(255 - i); }) +
-           QByteArray(263 * 1024 - icon.size(), '\0');
+    const QByteArray image = bitmapOf(1, 1) + QByteArray(255 * 255 * 4 + 255 * 32, '\x40');
+    return withEntries(withEntries(iconOf(image, QSize(1, 1), 64), 0, [](int) { return 255; }),
+                       1, [](int i) { return quint32(255 - i); });
 }
 
 // Reads as someone other than the owner of the files: as root, the file-system identity
