@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -152,7 +153,8 @@ QString reasonForType(mode_t mode)
 
 // The program's folder, or a failure saying why it cannot serve. Nothing outside it is
 // ever looked at: an empty or relative folder would make the path point elsewhere.
-void checkProgramFolder(const QString &dir, const QString &path)
+// Returns the path as the system names it.
+QByteArray checkProgramFolder(const QString &dir, const QString &path)
 {
     using Cause = MenuIconError::Cause;
     if (dir.isEmpty())
@@ -163,15 +165,17 @@ void checkProgramFolder(const QString &dir, const QString &path)
              Cause::ProgramFolder);
     // A name that is not valid UTF-8 comes back with U+FFFD in place of its bad bytes and
     // so names another folder, which is told apart from a real U+FFFD by its absence.
-    const QByteArray encoded = QFile::encodeName(dir);
     struct stat info;
-    if (dir.contains(QChar::ReplacementCharacter) && ::stat(encoded.constData(), &info) != 0)
+    if (dir.contains(QChar::ReplacementCharacter) &&
+        ::stat(QFile::encodeName(dir).constData(), &info) != 0)
         fail(path, QStringLiteral("the program's folder name is not valid UTF-8"),
              Cause::ProgramFolder);
-    if (QFile::encodeName(path).size() >= PATH_MAX)
+    QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= PATH_MAX)
         fail(path, QStringLiteral("in the program's folder, its path is longer than the "
                                   "system allows (%1 bytes)").arg(PATH_MAX),
              Cause::ProgramFolder);
+    return encoded;
 }
 
 // Something other than a folder named Images beside the program hides every icon; that
@@ -194,9 +198,8 @@ bool sameSizeAndTime(const struct stat &a, const struct stat &b)
 // that is checked to be a regular file of bounded size once it is open. A file that
 // changes while it is read (written to, cut or grown) is refused: what was read may be
 // half of one version and half of another.
-QByteArray readIconFile(const QString &path)
+QByteArray readIconFile(const QString &path, const QByteArray &name)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat info;
     // Asked first, so a pipe or a device is never opened at all.
     if (::stat(name.constData(), &info) != 0) {
@@ -265,11 +268,13 @@ quint32 le32(QByteArrayView data, qsizetype at)
 // One image as the directory lists it; checked against its own header before use.
 struct Image {
     int number;          // from 1, in the directory's order
+    int count;           // of the images the directory lists
     int width, height;   // as listed, 0 read as 256: the size Qt decodes it at
     int bits;            // as listed; 0 when the directory does not say
     quint32 offset, size;
     bool png = false;
     bool transparentBitmap = false; // 32 bits a pixel, alpha 0 throughout
+    bool shows = false;             // known to show a pixel before it is decoded
 };
 
 struct Directory {
@@ -277,9 +282,10 @@ struct Directory {
     qint64 end; // where the images may begin
 };
 
-QString nameOf(const Image &image, qsizetype count)
+// Built only for a message: formatting it for every image would cost more than reading it.
+QString nameOf(const Image &image)
 {
-    return QStringLiteral("image %1 of %2").arg(image.number).arg(count);
+    return QStringLiteral("image %1 of %2").arg(image.number).arg(image.count);
 }
 
 QString sizeText(qint64 width, qint64 height)
@@ -306,24 +312,25 @@ Directory readDirectory(const QString &path, QByteArrayView data)
     for (int i = 0; i < count; ++i) {
         const qsizetype at = kDirHeaderBytes + qsizetype(i) * kDirEntryBytes;
         const auto side = [](quint8 stored) { return stored ? int(stored) : 256; };
-        Image image{i + 1, side(quint8(data[at])), side(quint8(data[at + 1])),
+        Image image{i + 1, count, side(quint8(data[at])), side(quint8(data[at + 1])),
                     le16(data, at + 6), le32(data, at + 12), le32(data, at + 8)};
-        const QString name = nameOf(image, count);
         if (image.size == 0)
-            damaged(path, name + QStringLiteral(" has no bytes"));
+            damaged(path, nameOf(image) + QStringLiteral(" has no bytes"));
         if (image.offset < directory.end)
-            damaged(path, name + QStringLiteral(" starts inside the directory"));
+            damaged(path, nameOf(image) + QStringLiteral(" starts inside the directory"));
         if (qint64(image.offset) + image.size > data.size())
-            damaged(path, name + QStringLiteral(" runs past the end of the file"));
+            damaged(path, nameOf(image) + QStringLiteral(" runs past the end of the file"));
         directory.images << image;
     }
 
     // No two images share a byte: one image's bytes are never read as another's.
     QList<const Image *> byOffset;
+    byOffset.reserve(directory.images.size());
     for (const Image &image : directory.images)
         byOffset << &image;
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-              [](const Image *a, const Image *b) { return a->offset < b->offset; });
+    const auto byStart = [](const Image *a, const Image *b) { return a->offset < b->offset; };
+    if (!std::is_sorted(byOffset.begin(), byOffset.end(), byStart))
+        std::stable_sort(byOffset.begin(), byOffset.end(), byStart);
     for (qsizetype i = 1; i < byOffset.size(); ++i) {
         const Image &previous = *byOffset[i - 1];
         if (qint64(previous.offset) + previous.size > byOffset[i]->offset)
@@ -336,22 +343,22 @@ Directory readDirectory(const QString &path, QByteArrayView data)
 
 // The size and depth an image's own header declares must be those the directory lists:
 // Qt sizes its buffers from one and reads the pixels by the other.
-void checkAgreement(const QString &path, const QString &name, const Image &image,
-                    qint64 width, qint64 height, int bits)
+void checkAgreement(const QString &path, const Image &image, qint64 width, qint64 height,
+                    int bits)
 {
     if (width != image.width || height != image.height)
         damaged(path, QStringLiteral("%1: the directory says %2 pixels, its header %3")
-                          .arg(name, sizeText(image.width, image.height), sizeText(width, height)));
+                          .arg(nameOf(image), sizeText(image.width, image.height),
+                               sizeText(width, height)));
     if (image.bits != 0 && image.bits != bits)
         damaged(path, QStringLiteral("%1: the directory says %2 bits per pixel, its header %3")
-                          .arg(name).arg(image.bits).arg(bits));
+                          .arg(nameOf(image)).arg(image.bits).arg(bits));
 }
 
-void checkPngHeader(const QString &path, const QString &name, const Image &image,
-                    QByteArrayView bytes)
+void checkPngHeader(const QString &path, const Image &image, QByteArrayView bytes)
 {
     if (bytes.size() < kPngHeaderBytes || std::memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
-        damaged(path, name + QStringLiteral(" is cut short"));
+        damaged(path, nameOf(image) + QStringLiteral(" is cut short"));
     // IHDR: width and height, big-endian, then bit depth and colour type.
     const quint32 width = qFromBigEndian<quint32>(bytes.constData() + 16);
     const quint32 height = qFromBigEndian<quint32>(bytes.constData() + 20);
@@ -365,20 +372,19 @@ void checkPngHeader(const QString &path, const QString &name, const Image &image
     case 6: channels = 4; break; // RGB and alpha
     }
     if (width == 0 || height == 0 || channels == 0)
-        damaged(path, name + QStringLiteral(": its header is not a PNG image's"));
+        damaged(path, nameOf(image) + QStringLiteral(": its header is not a PNG image's"));
     if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
         fail(path, kTooLargeImage);
-    checkAgreement(path, name, image, width, height, depth * channels);
+    checkAgreement(path, image, width, height, depth * channels);
 }
 
 // A bitmap as an icon stores it: a 40-byte header, the colour table, the colour rows,
 // then the mask rows (one bit a pixel), which is why its height is twice the image's.
 // The bytes are exactly those Qt's reader takes, so it never reads past the image.
-void checkBitmapHeader(const QString &path, const QString &name, Image &image,
-                       QByteArrayView bytes)
+void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
 {
     if (bytes.size() < qsizetype(kBitmapHeaderBytes))
-        damaged(path, name + QStringLiteral(" is cut short"));
+        damaged(path, nameOf(image) + QStringLiteral(" is cut short"));
     const quint32 headerSize = le32(bytes, 0);
     const qint32 width = qint32(le32(bytes, 4));
     const qint32 doubledHeight = qint32(le32(bytes, 8));
@@ -387,18 +393,18 @@ void checkBitmapHeader(const QString &path, const QString &name, Image &image,
     // Qt reads the colours right after the first 40 bytes, whatever the header says.
     if (headerSize != kBitmapHeaderBytes)
         damaged(path, QStringLiteral("%1: its header is %2 bytes, not %3")
-                          .arg(name).arg(headerSize).arg(kBitmapHeaderBytes));
+                          .arg(nameOf(image)).arg(headerSize).arg(kBitmapHeaderBytes));
     if (width <= 0 || doubledHeight <= 0)
-        damaged(path, QStringLiteral("%1: its header gives no size").arg(name));
+        damaged(path, QStringLiteral("%1: its header gives no size").arg(nameOf(image)));
     const qint64 height = doubledHeight / 2;
     if (width > kMaxSide || height > kMaxSide)
         fail(path, kTooLargeImage);
     if (doubledHeight % 2 != 0)
         damaged(path, QStringLiteral("%1: the height in its header, %2, is not twice the image's")
-                          .arg(name).arg(doubledHeight));
+                          .arg(nameOf(image)).arg(doubledHeight));
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        damaged(path, QStringLiteral("%1: %2 bits per pixel").arg(name).arg(bits));
-    checkAgreement(path, name, image, width, height, bits);
+        damaged(path, QStringLiteral("%1: %2 bits per pixel").arg(nameOf(image)).arg(bits));
+    checkAgreement(path, image, width, height, bits);
 
     qint64 colors = 0;
     if (bits <= 8)
@@ -406,41 +412,107 @@ void checkBitmapHeader(const QString &path, const QString &name, Image &image,
     // Qt reads a one-bit image of other than two colours with rows a byte a pixel.
     if (colors > 256 || (bits == 1 && colors != 2))
         damaged(path, QStringLiteral("%1: %2 colours for %3 bits per pixel")
-                          .arg(name).arg(colors).arg(bits));
+                          .arg(nameOf(image)).arg(colors).arg(bits));
     const qint64 colorRow = (qint64(width) * bits + 31) / 32 * 4;
     const qint64 maskRow = (qint64(width) + 31) / 32 * 4;
     const qint64 pixels = kBitmapHeaderBytes + colors * 4;
     if (pixels + (colorRow + maskRow) * height > bytes.size())
-        damaged(path, name + QStringLiteral(" is cut short"));
+        damaged(path, nameOf(image) + QStringLiteral(" is cut short"));
 
     if (bits == 32) {
+        // Qt draws such an image by its alpha alone, so one pixel with alpha shows.
         image.transparentBitmap = true;
         for (qint64 at = pixels + 3; at < pixels + colorRow * height; at += 4) {
             if (bytes[at] != 0) {
                 image.transparentBitmap = false;
+                image.shows = true;
                 break;
             }
         }
     }
 }
 
-// A 32-bit bitmap whose alpha is 0 throughout was made for readers that draw it through
-// its mask, as the format's older readers do. Qt uses the alpha alone and would show
-// nothing, so the mask is written into the alpha: opaque where the mask bit is 0.
-void alphaFromMask(QByteArray &data, const Image &image)
+// A 32-bit bitmap, decoded here: its rows, bottom to top, are the pixels as Qt keeps them
+// (blue, green, red, alpha), so each is copied once from the file's buffer. One whose
+// alpha is 0 throughout was made for readers that draw it through its mask, as the
+// format's older readers do; Qt's reader would use the alpha alone and show nothing, so
+// the mask gives the alpha there: opaque where its bit is 0.
+QImage decodeBitmap32(QByteArrayView bytes, const Image &image)
 {
-    const qint64 width = image.width;
-    const qint64 height = image.height;
-    char *pixels = data.data() + image.offset + kBitmapHeaderBytes;
-    const uchar *mask = reinterpret_cast<const uchar *>(pixels) + width * 4 * height;
-    const qint64 maskRow = (width + 31) / 32 * 4;
-    for (qint64 y = 0; y < height; ++y) {
-        for (qint64 x = 0; x < width; ++x) {
-            const bool transparent = (mask[y * maskRow + x / 8] >> (7 - x % 8)) & 1;
-            pixels[(y * width + x) * 4 + 3] = transparent ? '\0' : char(0xff);
+    QImage decoded(image.width, image.height, QImage::Format_ARGB32);
+    if (decoded.isNull())
+        return decoded;
+    const qsizetype rowBytes = qsizetype(image.width) * 4;
+    const uchar *rows = reinterpret_cast<const uchar *>(bytes.constData()) + kBitmapHeaderBytes;
+    const uchar *mask = rows + rowBytes * image.height;
+    const qsizetype maskRow = (image.width + 31) / 32 * 4;
+    uchar *top = decoded.bits();
+    const qsizetype stride = decoded.bytesPerLine();
+    for (int y = 0; y < image.height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(top + (image.height - 1 - y) * stride);
+        const uchar *row = rows + y * rowBytes;
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(line, row, size_t(rowBytes));
+        } else {
+            for (int x = 0; x < image.width; ++x)
+                line[x] = qFromLittleEndian<quint32>(row + 4 * x);
+        }
+        if (image.transparentBitmap) {
+            const uchar *bits = mask + y * maskRow;
+            for (int x = 0; x < image.width; ++x) {
+                const bool transparent = (bits[x / 8] >> (7 - x % 8)) & 1;
+                line[x] = transparent ? 0 : line[x] | 0xff000000u;
+            }
         }
     }
+    return decoded;
 }
+
+// The other images go to Qt's readers, each told its format so that it probes no other
+// (probing loads every image plugin in turn), and each reading the file's own buffer:
+// a PNG image from a view of its bytes, a bitmap of 24 bits or fewer through the icon
+// reader, which finds it by the directory.
+class Decoder {
+public:
+    explicit Decoder(const QByteArray &data) : m_data(data) {}
+
+    QImage decode(const Image &image)
+    {
+        if (image.png) {
+            QByteArray bytes = QByteArray::fromRawData(m_data.constData() + image.offset,
+                                                       qsizetype(image.size));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "png");
+            configure(reader);
+            return reader.read();
+        }
+        const QByteArrayView bytes = QByteArrayView(m_data).sliced(image.offset, image.size);
+        if (le16(bytes, 14) == 32)
+            return decodeBitmap32(bytes, image);
+        if (!m_icoReader) {
+            m_file.setBuffer(&m_data);
+            m_file.open(QIODevice::ReadOnly);
+            m_icoReader.emplace(&m_file, "ico");
+            configure(*m_icoReader);
+        }
+        if (!m_icoReader->jumpToImage(image.number - 1))
+            return {};
+        return m_icoReader->read();
+    }
+
+private:
+    static void configure(QImageReader &reader)
+    {
+        reader.setAutoDetectImageFormat(false);
+        reader.setAutoTransform(false);
+        reader.setAllocationLimit(kReaderAllocationLimitMiB);
+    }
+
+    QByteArray m_data; // shares the file's buffer
+    QBuffer m_file;
+    std::optional<QImageReader> m_icoReader;
+};
 
 // Whether at least one pixel is not fully transparent.
 bool showsSomething(const QImage &image)
@@ -469,11 +541,8 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
     const QString path = dir.isEmpty()
                              ? QStringLiteral("Images/") + name + QStringLiteral(".ico")
                              : dir + QStringLiteral("/Images/") + name + QStringLiteral(".ico");
-    checkProgramFolder(dir, path);
-
-    QByteArray data = readIconFile(path);
+    const QByteArray data = readIconFile(path, checkProgramFolder(dir, path));
     Directory directory = readDirectory(path, data);
-    const qsizetype count = directory.images.size();
 
     // Every header is checked before anything is decoded, so a claim past the bounds
     // costs nothing.
@@ -483,39 +552,29 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
         image.png = bytes.size() >= kPngSignatureBytes &&
                     std::memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) == 0;
         if (image.png)
-            checkPngHeader(path, nameOf(image, count), image, bytes);
+            checkPngHeader(path, image, bytes);
         else
-            checkBitmapHeader(path, nameOf(image, count), image, bytes);
+            checkBitmapHeader(path, image, bytes);
         decodedBytes += qint64(image.width) * image.height * kDecodedBytesPerPixel;
     }
     if (decodedBytes > kMaxDecodedBytes)
         fail(path, QStringLiteral("its images need more than %1 MiB of memory")
                        .arg(kMaxDecodedBytes >> 20));
-    for (const Image &image : std::as_const(directory.images))
-        if (image.transparentBitmap)
-            alphaFromMask(data, image);
-
-    // The images never overlap, so the decoder reads each from the file's own buffer.
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    reader.setAutoTransform(false);
-    reader.setAllocationLimit(kReaderAllocationLimitMiB);
+    // The images never overlap, so each is decoded from the file's own buffer.
+    Decoder decoder(data);
     auto icon = std::make_shared<QIcon>();
     QList<int> squares;
+    squares.reserve(directory.images.size());
     for (const Image &image : std::as_const(directory.images)) {
-        const QString imageName = nameOf(image, count);
-        QImage decoded;
-        if (reader.jumpToImage(image.number - 1))
-            decoded = reader.read();
+        QImage decoded = decoder.decode(image);
         if (decoded.isNull())
-            damaged(path, imageName + QStringLiteral(" does not decode"));
+            damaged(path, nameOf(image) + QStringLiteral(" does not decode"));
         if (decoded.size() != QSize(image.width, image.height))
             damaged(path, QStringLiteral("%1 decodes to %2 pixels, not %3")
-                              .arg(imageName, sizeText(decoded.width(), decoded.height()),
+                              .arg(nameOf(image), sizeText(decoded.width(), decoded.height()),
                                    sizeText(image.width, image.height)));
-        if (!showsSomething(decoded))
-            damaged(path, imageName + QStringLiteral(" shows nothing: all of it is transparent"));
+        if (!image.shows && !showsSomething(decoded))
+            damaged(path, nameOf(image) + QStringLiteral(" shows nothing: all of it is transparent"));
         if (image.width == image.height)
             squares << image.width;
         icon->addPixmap(QPixmap::fromImage(std::move(decoded)));

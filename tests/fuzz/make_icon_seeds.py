@@ -59,6 +59,9 @@ def main(folder):
                                  (48, 48, 32, png(48, 48))]),
         "directory-disagrees": icon([(16, 16, 32, bitmap(16, 16, 32))],
                                     [(203, 1, 32, None)]),
+        # Just within the bound on decoded pixels (8 MiB): 32 sizes of 256 px wide.
+        "near-the-memory-bound": icon([(256, 256 - i, 32, png(256, 256 - i))
+                                       for i in range(32)]),
     }
     for name, data in seeds.items():
         with open(os.path.join(folder, name + ".ico"), "wb") as f:

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -372,6 +373,7 @@ private slots:
     void iconFileContents_data();
     void iconFileContents();
     void iconHoldsEverySize();
+    void shippedIconsDrawAsQtReadsThem();
     void iconPathIsBuiltAnewAndUnchanged();
 
 private:
@@ -741,6 +743,28 @@ void tst_BuildMenu::iconHoldsEverySize()
         widths << size.width();
     std::sort(widths.begin(), widths.end());
     QCOMPARE(widths, QList<int>({16, 24, 32, 48}));
+}
+
+void tst_BuildMenu::shippedIconsDrawAsQtReadsThem()
+{
+    // The loader decodes 32-bit images itself; every pixel must be what Qt's own icon
+    // reader makes of them.
+    const auto premultiplied = [](const QImage &image) {
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (const QString &file : QDir(shippedImages()).entryList({"*.ico"})) {
+        const Picture picture = menu::LoadMenuIcon(file.chopped(4));
+        QImageReader reader(shippedImages() + "/" + file, "ico");
+        QCOMPARE(reader.imageCount(), 4);
+        for (int i = 0; i < reader.imageCount(); ++i) {
+            QVERIFY(reader.jumpToImage(i));
+            const QImage expected = premultiplied(reader.read());
+            QVERIFY2(!expected.isNull(), qPrintable(file));
+            const QImage drawn = premultiplied(picture->pixmap(expected.size()).toImage());
+            QVERIFY2(drawn == expected, qPrintable(QStringLiteral("%1 at %2 px")
+                                                       .arg(file).arg(expected.width())));
+        }
+    }
 }
 
 void tst_BuildMenu::iconPathIsBuiltAnewAndUnchanged()
