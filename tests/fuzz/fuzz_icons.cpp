@@ -20,6 +20,7 @@
 #include "zembra/zembra.h"
 
 #include "../support/zembrahost.h"
+#include "fuzzcheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,17 +51,8 @@ constexpr size_t kPeakLimit = kDecodedBound + kMiB + 2 * kMiB;
 constexpr double kTimeLimitSeconds = 1.0;
 constexpr int kDrawnSizes[] = {16, 24, 32, 48};
 
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "fuzz_icons: %s %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
-void expect(bool condition, const char *what, const QString &detail = {})
-{
-    if (!condition)
-        fail(what, detail);
-}
+using fuzzcheck::expect;
+using fuzzcheck::fail;
 
 // Live heap bytes, counted by the sanitizer's allocator hooks, and the highest count
 // since the last reset.
