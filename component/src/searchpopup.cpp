@@ -257,7 +257,11 @@ void SearchPopup::retranslate()
 {
     setAccessibleName(tr("Find a menu item"));
     m_filter->setAccessibleName(tr("Find a menu item"));
-    m_filter->setPlaceholderText(tr("Type to find a menu item"));
+    const QString hint = tr("Type to find a menu item");
+    m_filter->setPlaceholderText(hint);
+    // Qt gives a screen reader the placeholder only while the line has no description of
+    // its own, and the filter line's says the current match: the popup says it instead.
+    setAccessibleDescription(hint);
     m_list->setAccessibleName(tr("Matching menu items"));
     describeCurrent();
 }

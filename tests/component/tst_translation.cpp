@@ -91,6 +91,7 @@ void tst_Translation::popupSpeaksGerman()
              QStringLiteral("Tippen, um einen Menüeintrag zu suchen"));
     QCOMPARE(host->filter()->accessibleName(), QStringLiteral("Menüeintrag suchen"));
     QCOMPARE(host->popup()->accessibleName(), QStringLiteral("Menüeintrag suchen"));
+    QCOMPARE(host->popup()->accessibleDescription(), host->filter()->placeholderText());
     QCOMPARE(host->list()->accessibleName(), QStringLiteral("Passende Menüeinträge"));
     QCOMPARE(host->zembra->accessibleName(), QStringLiteral("Menükomponente"));
     QCOMPARE(host->popup()->windowTitle(),
