@@ -13,6 +13,99 @@
     </message>
 </context>
 <context>
+    <name>MenuIconError</name>
+    <message>
+        <source>the icon file is damaged</source>
+        <translation>die Symboldatei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>an image in it is larger than %1 x %1 pixels</source>
+        <translation>ein Bild darin ist größer als %1 x %1 Pixel</translation>
+    </message>
+    <message>
+        <source>it cannot be read (%1)</source>
+        <translation>sie kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>the file is too large (over %1 MiB)</source>
+        <translation>die Datei ist zu groß (über %1 MiB)</translation>
+    </message>
+    <message>
+        <source>file not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>its path is longer than the system allows</source>
+        <translation>ihr Pfad ist länger, als das System erlaubt</translation>
+    </message>
+    <message>
+        <source>too many symbolic links in its path</source>
+        <translation>zu viele symbolische Verknüpfungen in ihrem Pfad</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>sie ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>not a regular file (it is a named pipe)</source>
+        <translation>keine reguläre Datei (sie ist eine benannte Pipe)</translation>
+    </message>
+    <message>
+        <source>not a regular file (it is a device)</source>
+        <translation>keine reguläre Datei (sie ist ein Gerät)</translation>
+    </message>
+    <message>
+        <source>not a regular file (it is a socket)</source>
+        <translation>keine reguläre Datei (sie ist ein Socket)</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>the program&apos;s own folder cannot be found</source>
+        <translation>der Ordner des Programms kann nicht ermittelt werden</translation>
+    </message>
+    <message>
+        <source>the program&apos;s folder is not a full path</source>
+        <translation>der Ordner des Programms ist kein vollständiger Pfad</translation>
+    </message>
+    <message>
+        <source>the program&apos;s folder name is not valid UTF-8</source>
+        <translation>der Name des Programmordners ist kein gültiges UTF-8</translation>
+    </message>
+    <message numerus="yes">
+        <source>in the program&apos;s folder, its path is longer than the system allows (%n bytes)</source>
+        <translation>
+            <numerusform>im Ordner des Programms ist ihr Pfad länger, als das System erlaubt (%n Byte)</numerusform>
+            <numerusform>im Ordner des Programms ist ihr Pfad länger, als das System erlaubt (%n Bytes)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>not an icon file</source>
+        <translation>keine Symboldatei</translation>
+    </message>
+    <message numerus="yes">
+        <source>the file lists more than %n images</source>
+        <translation>
+            <numerusform>die Datei führt mehr als %n Bild auf</numerusform>
+            <numerusform>die Datei führt mehr als %n Bilder auf</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>its images need more than %1 MiB of memory</source>
+        <translation>ihre Bilder brauchen mehr als %1 MiB Speicher</translation>
+    </message>
+</context>
+<context>
     <name>StartupFailure</name>
     <message>
         <source>%1 will now close.</source>

@@ -64,15 +64,16 @@ def check_captions(window):
 
 
 def check_failure_dialog(screen, program_path, workdir):
-    """The program without its Images folder: the dialog is German, the stderr line is not
-    (it is for whoever reads the log, in the program's own words)."""
+    """The program without its Images folder: the dialog is German, the icon loader's reason
+    included; the stderr line stays English, as a log line that anyone can search for."""
     folder = os.path.join(workdir, "ohne Symbole")
     os.makedirs(folder)
     lonely = shutil.copy2(program_path, folder)
     missing = os.path.join(folder, "Images", "AddNewItem.ico")
     expected = ("zembra-demo kann nicht gestartet werden, weil eines seiner Menüsymbole nicht "
                 "geladen werden kann.\n\n"
-                f"Die Symboldatei „{missing}“ kann nicht geladen werden: file not found.\n\n"
+                f"Die Symboldatei „{missing}“ kann nicht geladen werden: "
+                "Datei nicht gefunden.\n\n"
                 "Legen Sie den Ordner „Images“ mit allen seinen Symboldateien wieder neben das "
                 f"Programm, in „{folder}“, oder installieren Sie zembra-demo erneut. "
                 "zembra-demo wird jetzt beendet.")
