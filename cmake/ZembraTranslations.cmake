@@ -82,5 +82,14 @@ function(zembra_add_translations target)
   qt_add_resources(${target} ${target}_translations
     PREFIX ${arg_PREFIX}
     BASE ${CMAKE_CURRENT_BINARY_DIR}/translations
-    FILES ${qm_files})
+    FILES ${qm_files}
+    OUTPUT_TARGETS resource_targets)
+  # A static target's resources are built apart; they go into whatever links it (the
+  # shared component among them) and must not add to what it exports.
+  if(resource_targets)
+    set_target_properties(${resource_targets} PROPERTIES
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON
+      POSITION_INDEPENDENT_CODE ON)
+  endif()
 endfunction()

@@ -328,7 +328,9 @@ void SearchPopup::describeCurrent()
         parts << shortcut;
     if (const QVariant mark = current.data(Qt::CheckStateRole); mark.isValid())
         parts << (mark.value<Qt::CheckState>() == Qt::Checked ? tr("checked") : tr("not checked"));
-    parts << tr("%1 of %2", "the current match's place in the list").arg(current.row() + 1).arg(count);
+    parts << tr("%1 of %2", "the current match's place in the list")
+                 .arg(current.row() + 1)
+                 .arg(count);
     const QString where = parts.join(QStringLiteral(", "));
     m_filter->setAccessibleDescription(where);
     setWindowTitle(tr("Find a menu item: %1").arg(where));

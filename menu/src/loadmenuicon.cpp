@@ -120,8 +120,9 @@ Reason damaged()
 
 Reason tooLargeImage()
 {
-    return reason(QT_TRANSLATE_NOOP("MenuIconError", "an image in it is larger than %1 x %1 pixels"),
-                  QString::number(kMaxSide));
+    return reason(
+        QT_TRANSLATE_NOOP("MenuIconError", "an image in it is larger than %1 x %1 pixels"),
+        QString::number(kMaxSide));
 }
 
 Reason cannotRead(const QString &why)
@@ -151,7 +152,8 @@ Reason reasonForErrno(int error)
     case EPERM:
         return reason(QT_TRANSLATE_NOOP("MenuIconError", "permission denied"));
     case ENAMETOOLONG:
-        return reason(QT_TRANSLATE_NOOP("MenuIconError", "its path is longer than the system allows"));
+        return reason(
+            QT_TRANSLATE_NOOP("MenuIconError", "its path is longer than the system allows"));
     case ELOOP:
         return reason(QT_TRANSLATE_NOOP("MenuIconError", "too many symbolic links in its path"));
     default:
@@ -164,7 +166,8 @@ Reason reasonForType(mode_t mode)
     if (S_ISDIR(mode))
         return reason(QT_TRANSLATE_NOOP("MenuIconError", "it is a folder, not a file"));
     if (S_ISFIFO(mode))
-        return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a named pipe)"));
+        return reason(
+            QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a named pipe)"));
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a device)"));
     if (S_ISSOCK(mode))
@@ -178,17 +181,21 @@ void checkProgramFolder(const QString &dir, const QString &path)
 {
     using Cause = MenuIconError::Cause;
     if (dir.isEmpty())
-        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's own folder cannot be found")),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's own folder cannot be found")),
              Cause::ProgramFolder);
     if (!QDir::isAbsolutePath(dir))
-        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's folder is not a full path")),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's folder is not a full path")),
              Cause::ProgramFolder);
     // A name that is not valid UTF-8 comes back with U+FFFD in place of its bad bytes and
     // so names another folder, which is told apart from a real U+FFFD by its absence.
     const QByteArray encoded = QFile::encodeName(dir);
     struct stat info;
     if (dir.contains(QChar::ReplacementCharacter) && ::stat(encoded.constData(), &info) != 0)
-        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's folder name is not valid UTF-8")),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                      "the program's folder name is not valid UTF-8")),
              Cause::ProgramFolder);
     if (QFile::encodeName(path).size() >= PATH_MAX)
         fail(path,
