@@ -61,20 +61,40 @@ QString printable(const QString &text)
 
 } // namespace
 
-MenuIconError::MenuIconError(const QString &path, const QString &reason, Cause cause,
-                             const QString &detail)
+MenuIconError::MenuIconError(const QString &path, const QString &reason, Cause cause)
+    : MenuIconError(path, reason, reason, cause)
+{
+}
+
+namespace {
+
+QString withDetail(const QString &reason, const QString &detail)
+{
+    return detail.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, detail);
+}
+
+} // namespace
+
+MenuIconError::MenuIconError(const QString &path, const QString &reason,
+                             const QString &translatedReason, Cause cause,
+                             const QString &detail, const QString &translatedDetail)
     : std::runtime_error(QStringLiteral("cannot load the menu icon \"%1\": %2")
                              .arg(printable(QDir::toNativeSeparators(path)),
-                                  detail.isEmpty() ? reason
-                                                   : QStringLiteral("%1 (%2)").arg(reason, detail))
+                                  withDetail(reason, detail))
                              .toStdString()),
-      m_path(path), m_reason(reason), m_detail(detail), m_cause(cause)
+      m_path(path), m_reason(reason), m_translatedReason(translatedReason), m_detail(detail),
+      m_translatedDetail(translatedDetail.isEmpty() ? detail : translatedDetail), m_cause(cause)
 {
 }
 
 QString MenuIconError::explanation() const
 {
-    return m_detail.isEmpty() ? m_reason : QStringLiteral("%1 (%2)").arg(m_reason, m_detail);
+    return withDetail(m_reason, m_detail);
+}
+
+QString MenuIconError::translatedExplanation() const
+{
+    return withDetail(m_translatedReason, m_translatedDetail);
 }
 
 QString MenuIconError::displayPath() const
@@ -104,51 +124,97 @@ constexpr int kPngHeaderBytes = kPngSignatureBytes + 8 + 13 + 4; // signature, I
 // The sizes a menu draws its icons at, at every common screen scale.
 constexpr int kDrawnSizes[] = {16, 24, 32, 48};
 
-const QString kDamaged = QStringLiteral("the icon file is damaged");
-const QString kNotAnIcon = QStringLiteral("not an icon file");
-const QString kTooLargeImage =
-    QStringLiteral("an image in it is larger than %1 x %1 pixels").arg(kMaxSide);
+// A text in English, for what() and the log line, and in the user's language, for the
+// dialog. Each text is marked where it is written so that lupdate finds it; `args` fill
+// its %1, %2, ... in turn, `count` its %n.
+struct Reason {
+    QString english;
+    QString translated;
+};
 
-[[noreturn]] void fail(const QString &path, const QString &reason,
+Reason reason(const char *text, std::initializer_list<Reason> args = {}, int count = -1)
+{
+    Reason reason{QString::fromLatin1(text),
+                  QCoreApplication::translate("MenuIconError", text, nullptr, count)};
+    if (count >= 0)
+        reason.english.replace(QStringLiteral("%n"), QString::number(count));
+    for (const Reason &arg : args) {
+        reason.english = reason.english.arg(arg.english);
+        reason.translated = reason.translated.arg(arg.translated);
+    }
+    return reason;
+}
+
+// A number, the same in every language.
+Reason number(qint64 value)
+{
+    const QString text = QString::number(value);
+    return {text, text};
+}
+
+Reason tooLargeImage()
+{
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "an image in it is larger than %1 x %1 pixels"),
+                  {number(kMaxSide)});
+}
+
+Reason cannotRead(int error)
+{
+    const QString why = QString::fromLocal8Bit(std::strerror(error));
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "it cannot be read (%1)"), {{why, why}});
+}
+
+Reason tooLargeFile()
+{
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "the file is too large (over %1 MiB)"),
+                  {number(kMaxFileBytes >> 20)});
+}
+
+[[noreturn]] void fail(const QString &path, const Reason &reason,
                        MenuIconError::Cause cause = MenuIconError::Cause::File)
 {
-    throw MenuIconError(path, reason, cause);
+    throw MenuIconError(path, reason.english, reason.translated, cause);
 }
 
-[[noreturn]] void damaged(const QString &path, const QString &detail)
+// "The icon file is damaged", with what in it is wrong.
+[[noreturn]] void damaged(const QString &path, const Reason &detail)
 {
-    throw MenuIconError(path, kDamaged, MenuIconError::Cause::File, detail);
+    const Reason damaged = reason(QT_TRANSLATE_NOOP("MenuIconError", "the icon file is damaged"));
+    throw MenuIconError(path, damaged.english, damaged.translated, MenuIconError::Cause::File,
+                        detail.english, detail.translated);
 }
 
-QString reasonForErrno(int error)
+Reason reasonForErrno(int error)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR: // a part of the path is not a folder: the file is not there
-        return QStringLiteral("file not found");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "file not found"));
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "permission denied"));
     case ENAMETOOLONG:
-        return QStringLiteral("its path is longer than the system allows");
+        return reason(
+            QT_TRANSLATE_NOOP("MenuIconError", "its path is longer than the system allows"));
     case ELOOP:
-        return QStringLiteral("too many symbolic links in its path");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "too many symbolic links in its path"));
     default:
-        return QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return cannotRead(error);
     }
 }
 
-QString reasonForType(mode_t mode)
+Reason reasonForType(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder, not a file");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "it is a folder, not a file"));
     if (S_ISFIFO(mode))
-        return QStringLiteral("not a regular file (it is a named pipe)");
+        return reason(
+            QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a named pipe)"));
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("not a regular file (it is a device)");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a device)"));
     if (S_ISSOCK(mode))
-        return QStringLiteral("not a regular file (it is a socket)");
-    return QStringLiteral("not a regular file");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a socket)"));
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file"));
 }
 
 // The program's folder, or a failure saying why it cannot serve. Nothing outside it is
@@ -158,22 +224,29 @@ QByteArray checkProgramFolder(const QString &dir, const QString &path)
 {
     using Cause = MenuIconError::Cause;
     if (dir.isEmpty())
-        fail(path, QStringLiteral("the program's own folder cannot be found"),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's own folder cannot be found")),
              Cause::ProgramFolder);
     if (!QDir::isAbsolutePath(dir))
-        fail(path, QStringLiteral("the program's folder is not a full path"),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's folder is not a full path")),
              Cause::ProgramFolder);
     // A name that is not valid UTF-8 comes back with U+FFFD in place of its bad bytes and
     // so names another folder, which is told apart from a real U+FFFD by its absence.
     struct stat info;
     if (dir.contains(QChar::ReplacementCharacter) &&
         ::stat(QFile::encodeName(dir).constData(), &info) != 0)
-        fail(path, QStringLiteral("the program's folder name is not valid UTF-8"),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                      "the program's folder name is not valid UTF-8")),
              Cause::ProgramFolder);
     QByteArray encoded = QFile::encodeName(path);
     if (encoded.size() >= PATH_MAX)
-        fail(path, QStringLiteral("in the program's folder, its path is longer than the "
-                                  "system allows (%1 bytes)").arg(PATH_MAX),
+        fail(path,
+             reason(QT_TRANSLATE_N_NOOP("MenuIconError", "in the program's folder, its path is "
+                                                         "longer than the system allows "
+                                                         "(%n bytes)"),
+                    {}, PATH_MAX),
              Cause::ProgramFolder);
     return encoded;
 }
@@ -185,7 +258,7 @@ void checkImagesFolder(const QString &path)
     const QString images = path.left(path.lastIndexOf(u'/'));
     struct stat info;
     if (::stat(QFile::encodeName(images).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
-        fail(path, QStringLiteral("\"Images\" is not a folder"));
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "\"Images\" is not a folder")));
 }
 
 bool sameSizeAndTime(const struct stat &a, const struct stat &b)
@@ -218,18 +291,14 @@ QByteArray readIconFile(const QString &path, const QByteArray &name)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    const auto cannotRead = [&path](int error) {
-        fail(path, QStringLiteral("it cannot be read (%1)")
-                       .arg(QString::fromLocal8Bit(std::strerror(error))));
-    };
     // It may have been replaced between the two looks.
     struct stat before;
     if (::fstat(fd, &before) != 0)
-        cannotRead(errno);
+        fail(path, cannotRead(errno));
     if (!S_ISREG(before.st_mode))
         fail(path, reasonForType(before.st_mode));
     if (before.st_size > kMaxFileBytes)
-        fail(path, QStringLiteral("the file is too large (over %1 MiB)").arg(kMaxFileBytes >> 20));
+        fail(path, tooLargeFile());
 
     // One byte more than the file holds, so that a file grown meanwhile fills it.
     QByteArray data(qsizetype(before.st_size) + 1, Qt::Uninitialized);
@@ -239,18 +308,18 @@ QByteArray readIconFile(const QString &path, const QByteArray &name)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            cannotRead(errno);
+            fail(path, cannotRead(errno));
         if (n == 0)
             break;
         got += n;
     }
     struct stat after;
     if (::fstat(fd, &after) != 0)
-        cannotRead(errno);
+        fail(path, cannotRead(errno));
     if (got != before.st_size || !sameSizeAndTime(before, after))
-        damaged(path, QStringLiteral("it changed while it was read"));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it changed while it was read")));
     if (got == 0)
-        fail(path, QStringLiteral("the file is empty"));
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "the file is empty")));
     data.truncate(got);
     return data;
 }
@@ -283,30 +352,32 @@ struct Directory {
 };
 
 // Built only for a message: formatting it for every image would cost more than reading it.
-QString nameOf(const Image &image)
+Reason nameOf(const Image &image)
 {
-    return QStringLiteral("image %1 of %2").arg(image.number).arg(image.count);
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "image %1 of %2"),
+                  {number(image.number), number(image.count)});
 }
 
-QString sizeText(qint64 width, qint64 height)
+Reason sizeText(qint64 width, qint64 height)
 {
-    return QStringLiteral("%1 x %2").arg(width).arg(height);
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 x %2"), {number(width), number(height)});
 }
 
 Directory readDirectory(const QString &path, QByteArrayView data)
 {
     // Reserved 0, type 1 (icon), the number of images, then 16 bytes for each.
     if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
-        fail(path, kNotAnIcon);
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "not an icon file")));
     const int count = le16(data, 4);
     if (count == 0)
-        damaged(path, QStringLiteral("it lists no images"));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it lists no images")));
     if (count > kMaxImages)
-        fail(path, QStringLiteral("the file lists more than %1 images").arg(kMaxImages));
+        fail(path, reason(QT_TRANSLATE_N_NOOP("MenuIconError", "the file lists more than %n images"),
+                          {}, kMaxImages));
     Directory directory;
     directory.end = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
     if (directory.end > data.size())
-        damaged(path, QStringLiteral("it ends inside its directory"));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it ends inside its directory")));
 
     directory.images.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -315,11 +386,15 @@ Directory readDirectory(const QString &path, QByteArrayView data)
         Image image{i + 1, count, side(quint8(data[at])), side(quint8(data[at + 1])),
                     le16(data, at + 6), le32(data, at + 12), le32(data, at + 8)};
         if (image.size == 0)
-            damaged(path, nameOf(image) + QStringLiteral(" has no bytes"));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 has no bytes"),
+                                 {nameOf(image)}));
         if (image.offset < directory.end)
-            damaged(path, nameOf(image) + QStringLiteral(" starts inside the directory"));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 starts inside the directory"),
+                                 {nameOf(image)}));
         if (qint64(image.offset) + image.size > data.size())
-            damaged(path, nameOf(image) + QStringLiteral(" runs past the end of the file"));
+            damaged(path,
+                    reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 runs past the end of the file"),
+                           {nameOf(image)}));
         directory.images << image;
     }
 
@@ -334,9 +409,9 @@ Directory readDirectory(const QString &path, QByteArrayView data)
     for (qsizetype i = 1; i < byOffset.size(); ++i) {
         const Image &previous = *byOffset[i - 1];
         if (qint64(previous.offset) + previous.size > byOffset[i]->offset)
-            damaged(path, QStringLiteral("images %1 and %2 overlap")
-                              .arg(std::min(previous.number, byOffset[i]->number))
-                              .arg(std::max(previous.number, byOffset[i]->number)));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "images %1 and %2 overlap"),
+                                 {number(std::min(previous.number, byOffset[i]->number)),
+                                  number(std::max(previous.number, byOffset[i]->number))}));
     }
     return directory;
 }
@@ -347,18 +422,21 @@ void checkAgreement(const QString &path, const Image &image, qint64 width, qint6
                     int bits)
 {
     if (width != image.width || height != image.height)
-        damaged(path, QStringLiteral("%1: the directory says %2 pixels, its header %3")
-                          .arg(nameOf(image), sizeText(image.width, image.height),
-                               sizeText(width, height)));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                               "%1: the directory says %2 pixels, its header %3"),
+                             {nameOf(image), sizeText(image.width, image.height),
+                              sizeText(width, height)}));
     if (image.bits != 0 && image.bits != bits)
-        damaged(path, QStringLiteral("%1: the directory says %2 bits per pixel, its header %3")
-                          .arg(nameOf(image)).arg(image.bits).arg(bits));
+        damaged(path,
+                reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                         "%1: the directory says %2 bits per pixel, its header %3"),
+                       {nameOf(image), number(image.bits), number(bits)}));
 }
 
 void checkPngHeader(const QString &path, const Image &image, QByteArrayView bytes)
 {
     if (bytes.size() < kPngHeaderBytes || std::memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
-        damaged(path, nameOf(image) + QStringLiteral(" is cut short"));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
     // IHDR: width and height, big-endian, then bit depth and colour type.
     const quint32 width = qFromBigEndian<quint32>(bytes.constData() + 16);
     const quint32 height = qFromBigEndian<quint32>(bytes.constData() + 20);
@@ -372,9 +450,10 @@ void checkPngHeader(const QString &path, const Image &image, QByteArrayView byte
     case 6: channels = 4; break; // RGB and alpha
     }
     if (width == 0 || height == 0 || channels == 0)
-        damaged(path, nameOf(image) + QStringLiteral(": its header is not a PNG image's"));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: its header is not a PNG image's"),
+                             {nameOf(image)}));
     if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
-        fail(path, kTooLargeImage);
+        fail(path, tooLargeImage());
     checkAgreement(path, image, width, height, depth * channels);
 }
 
@@ -384,7 +463,7 @@ void checkPngHeader(const QString &path, const Image &image, QByteArrayView byte
 void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
 {
     if (bytes.size() < qsizetype(kBitmapHeaderBytes))
-        damaged(path, nameOf(image) + QStringLiteral(" is cut short"));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
     const quint32 headerSize = le32(bytes, 0);
     const qint32 width = qint32(le32(bytes, 4));
     const qint32 doubledHeight = qint32(le32(bytes, 8));
@@ -392,18 +471,21 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
     const quint32 colorsUsed = le32(bytes, 32);
     // Qt reads the colours right after the first 40 bytes, whatever the header says.
     if (headerSize != kBitmapHeaderBytes)
-        damaged(path, QStringLiteral("%1: its header is %2 bytes, not %3")
-                          .arg(nameOf(image)).arg(headerSize).arg(kBitmapHeaderBytes));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: its header is %2 bytes, not %3"),
+                             {nameOf(image), number(headerSize), number(kBitmapHeaderBytes)}));
     if (width <= 0 || doubledHeight <= 0)
-        damaged(path, QStringLiteral("%1: its header gives no size").arg(nameOf(image)));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: its header gives no size"),
+                             {nameOf(image)}));
     const qint64 height = doubledHeight / 2;
     if (width > kMaxSide || height > kMaxSide)
-        fail(path, kTooLargeImage);
+        fail(path, tooLargeImage());
     if (doubledHeight % 2 != 0)
-        damaged(path, QStringLiteral("%1: the height in its header, %2, is not twice the image's")
-                          .arg(nameOf(image)).arg(doubledHeight));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: the height in its header, %2, "
+                                                                "is not twice the image's"),
+                             {nameOf(image), number(doubledHeight)}));
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        damaged(path, QStringLiteral("%1: %2 bits per pixel").arg(nameOf(image)).arg(bits));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: %2 bits per pixel"),
+                             {nameOf(image), number(bits)}));
     checkAgreement(path, image, width, height, bits);
 
     qint64 colors = 0;
@@ -411,13 +493,13 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
         colors = colorsUsed ? qint64(colorsUsed) : (qint64(1) << bits);
     // Qt reads a one-bit image of other than two colours with rows a byte a pixel.
     if (colors > 256 || (bits == 1 && colors != 2))
-        damaged(path, QStringLiteral("%1: %2 colours for %3 bits per pixel")
-                          .arg(nameOf(image)).arg(colors).arg(bits));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: %2 colours for %3 bits per pixel"),
+                             {nameOf(image), number(colors), number(bits)}));
     const qint64 colorRow = (qint64(width) * bits + 31) / 32 * 4;
     const qint64 maskRow = (qint64(width) + 31) / 32 * 4;
     const qint64 pixels = kBitmapHeaderBytes + colors * 4;
     if (pixels + (colorRow + maskRow) * height > bytes.size())
-        damaged(path, nameOf(image) + QStringLiteral(" is cut short"));
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
 
     if (bits == 32) {
         // Qt draws such an image by its alpha alone, so one pixel with alpha shows.
@@ -558,8 +640,9 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
         decodedBytes += qint64(image.width) * image.height * kDecodedBytesPerPixel;
     }
     if (decodedBytes > kMaxDecodedBytes)
-        fail(path, QStringLiteral("its images need more than %1 MiB of memory")
-                       .arg(kMaxDecodedBytes >> 20));
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                            "its images need more than %1 MiB of memory"),
+                          {number(kMaxDecodedBytes >> 20)}));
     // The images never overlap, so each is decoded from the file's own buffer.
     Decoder decoder(data);
     auto icon = std::make_shared<QIcon>();
@@ -568,13 +651,16 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
     for (const Image &image : std::as_const(directory.images)) {
         QImage decoded = decoder.decode(image);
         if (decoded.isNull())
-            damaged(path, nameOf(image) + QStringLiteral(" does not decode"));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 does not decode"),
+                                 {nameOf(image)}));
         if (decoded.size() != QSize(image.width, image.height))
-            damaged(path, QStringLiteral("%1 decodes to %2 pixels, not %3")
-                              .arg(nameOf(image), sizeText(decoded.width(), decoded.height()),
-                                   sizeText(image.width, image.height)));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 decodes to %2 pixels, not %3"),
+                                 {nameOf(image), sizeText(decoded.width(), decoded.height()),
+                                  sizeText(image.width, image.height)}));
         if (!image.shows && !showsSomething(decoded))
-            damaged(path, nameOf(image) + QStringLiteral(" shows nothing: all of it is transparent"));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                                   "%1 shows nothing: all of it is transparent"),
+                                 {nameOf(image)}));
         if (image.width == image.height)
             squares << image.width;
         icon->addPixmap(QPixmap::fromImage(std::move(decoded)));
@@ -586,7 +672,8 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
             continue;
         const QPixmap drawn = icon->pixmap(QSize(side, side));
         if (drawn.isNull() || !showsSomething(drawn.toImage()))
-            damaged(path, QStringLiteral("it draws nothing at %1 pixels").arg(sizeText(side, side)));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it draws nothing at %1 pixels"),
+                                 {sizeText(side, side)}));
     }
     return icon;
 }

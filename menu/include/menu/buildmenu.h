@@ -26,13 +26,23 @@ public:
     // What has to be put right: the icon file itself, or where the program lives.
     enum class Cause { File, ProgramFolder };
 
-    MenuIconError(const QString &path, const QString &reason, Cause cause = Cause::File,
-                  const QString &detail = {});
+    MenuIconError(const QString &path, const QString &reason, Cause cause = Cause::File);
+    // The same, with the reason also in the user's language, and the detail in both.
+    MenuIconError(const QString &path, const QString &reason, const QString &translatedReason,
+                  Cause cause = Cause::File, const QString &detail = {},
+                  const QString &translatedDetail = {});
     QString path() const { return m_path; }
+    // In English, as what() gives it.
     QString reason() const { return m_reason; }
+    // In the user's language when the program has a translation for it, for a message on
+    // screen; else the same as reason().
+    QString translatedReason() const { return m_translatedReason; }
+    // In English; empty when the reason says it all.
     QString detail() const { return m_detail; }
-    // The reason followed by the detail in parentheses, as what() shows them.
+    // The reason followed by the detail in parentheses: in English, as what() shows them,
+    // and in the user's language.
     QString explanation() const;
+    QString translatedExplanation() const;
     Cause cause() const { return m_cause; }
     // The path as what() shows it: native separators, control characters escaped.
     QString displayPath() const;
@@ -40,7 +50,9 @@ public:
 private:
     QString m_path;
     QString m_reason;
+    QString m_translatedReason;
     QString m_detail;
+    QString m_translatedDetail;
     Cause m_cause;
 };
 
