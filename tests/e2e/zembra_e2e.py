@@ -75,7 +75,8 @@ class Screen:
     """The top-level windows on the display, as a window manager would see them."""
 
     def __init__(self):
-        check(os.environ.get("DISPLAY"), "DISPLAY is not set; run under xvfb-run")
+        check(os.environ.get("DISPLAY"),
+              "DISPLAY is not set; run the test through tests/support/virtual_display.py")
         self.dpy = xdisplay.Display()
         self.root = self.dpy.screen().root
         self.atom = self.dpy.intern_atom
