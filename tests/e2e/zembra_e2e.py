@@ -67,7 +67,11 @@ def press(*keys):
 
 
 def focus(window_id):
-    # Without a window manager no window ever gets the focus by itself.
+    """Moves the X focus to the window and returns once the server reports it there.
+    Without a window manager no window ever gets the focus by itself. The program takes
+    the focus change before any key sent after it: the server hands both over in order,
+    and Qt handles them in order. While a screen reader listens, Qt's accessibility bridge
+    holds keys back for a moment, so the accessibility tests wait for "active" as well."""
     run_tool("xdotool", "windowfocus", "--sync", str(window_id))
 
 
