@@ -1,5 +1,7 @@
 #include "searchpopup.h"
 
+#include "choosable.h"
+
 #include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
@@ -24,7 +26,7 @@ void collect(const QList<QAction *> &actions, QStringList &captions,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+        if (!detail::isReachable(*action))
             continue;
         captions.push_back(action->text());
         if (const QMenu *menu = action->menu())
@@ -327,7 +329,7 @@ void SearchPopup::choose(const QModelIndex &index)
     const QPointer<QAction> action = m_model->action(index);
     close();
     // The item may have changed while the popup was open; choose only what its menu could.
-    if (action && action->isEnabled() && action->isVisible())
+    if (action && detail::isChoosable(*action))
         action->trigger(); // may destroy this popup and its owner: nothing after this
 }
 
