@@ -302,6 +302,18 @@ void MenuBarPrivate::checkInvariants() const
 
 namespace {
 
+// Triggers the item once the event loop runs, if it can still be chosen then.
+void chooseLater(QAction *item)
+{
+    QMetaObject::invokeMethod(
+        item,
+        [action = QPointer<QAction>(item)] {
+            if (action && detail::isChoosable(*action))
+                action->trigger();
+        },
+        Qt::QueuedConnection);
+}
+
 void warn(const char *call, const detail::Failure &failure)
 {
     qWarning("zembra::MenuBar::%s: %s", call, qUtf8Printable(failure.message));
@@ -328,13 +340,7 @@ MenuBar::MenuBar(QMainWindow *window)
             return;
         // From the event loop, not from inside the X event: the handler may delete this
         // bar and with it the filter that is running.
-        QMetaObject::invokeMethod(
-            this,
-            [action = QPointer<QAction>(owner)] {
-                if (action && detail::isChoosable(*action))
-                    action->trigger();
-            },
-            Qt::QueuedConnection);
+        chooseLater(owner);
     });
     qApp->installNativeEventFilter(d->consoleKeys.get());
 }
@@ -551,6 +557,13 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
         // it (then its shortcut took the key before it got here).
         if (pressed == QKeyCombination(Qt::Key_F10) && d->bar && d->bar->isVisible()) {
             detail::toggleKeyboardMode(*d->bar);
+            return true;
+        }
+        // Punctuation typed with Shift that the platform's shortcut map read only as typed
+        // (Ctrl+Shift++ for Ctrl++): the item it stands for, from the event loop, since its
+        // handler may delete this bar.
+        if (QAction *owner = d->shortcutOwner(pressed); owner && !owner->shortcuts().contains(pressed)) {
+            chooseLater(owner);
             return true;
         }
         // The search shortcut is not registered with Qt's shortcut map: a key press only

@@ -356,8 +356,11 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
     d->bar->d->popupParent = this;
     d->bar->setFont(d->font->toQFont());
     d->face = std::make_shared<FaceState>(d->bar);
-    d->items = MenuItemsRef(new ZembraItems(
-        std::make_unique<ZembraItems::Private>(ZembraItems::Private{d->face})));
+    // A deleter of this file's own keeps the reference count's type out of the library's
+    // exported names.
+    d->items = MenuItemsRef(
+        new ZembraItems(std::make_unique<ZembraItems::Private>(ZembraItems::Private{d->face})),
+        [](ZembraItems *items) { delete items; });
 
     connect(d->font, &ZembraFont::settled, this, [this] { d->bar->setFont(d->font->toQFont()); });
     connect(d->bar, &MenuBar::itemChosen, this, [this](QAction *item) {

@@ -7,6 +7,7 @@
 
 #include "zembra/zembra_export.h"
 
+#include <QAction>
 #include <QFont>
 #include <QIcon>
 #include <QKeySequence>
@@ -16,7 +17,6 @@
 
 #include <memory>
 
-class QAction;
 class QMainWindow;
 class QMenuBar;
 
