@@ -104,9 +104,9 @@ struct ItemOptions {
  */
 class ZEMBRA_EXPORT MenuBar : public QObject {
     Q_OBJECT
-    /// The font of the bar and of every menu; the application's font until set.
+    // The font of the bar and of every menu; the application's font until set.
     Q_PROPERTY(QFont font READ font WRITE setFont RESET unsetFont)
-    /// The key combination that opens the search popup.
+    // The key combination that opens the search popup.
     Q_PROPERTY(QKeySequence searchShortcut READ searchShortcut WRITE setSearchShortcut)
 
 public:
