@@ -423,16 +423,26 @@ bool MenuBar::remove(QAction *item)
     return false;
 }
 
-QAction *MenuBar::find(const QString &key) const
+QAction *MenuBar::find(const QString &key)
 {
     const auto *found = d->byKey(key);
     return found ? found->action.data() : nullptr;
 }
 
-QAction *MenuBar::item(qint32 number) const
+const QAction *MenuBar::find(const QString &key) const
+{
+    return const_cast<MenuBar *>(this)->find(key);
+}
+
+QAction *MenuBar::item(qint32 number)
 {
     const auto *found = d->byNumber(number);
     return found ? found->action.data() : nullptr;
+}
+
+const QAction *MenuBar::item(qint32 number) const
+{
+    return const_cast<MenuBar *>(this)->item(number);
 }
 
 qint32 MenuBar::number(const QAction *item) const
@@ -447,14 +457,19 @@ QString MenuBar::key(const QAction *item) const
     return found ? found->key : QString();
 }
 
-QAction *MenuBar::parentItem(const QAction *item) const
+QAction *MenuBar::parentItem(const QAction *item)
 {
     const auto *found = d->byAction(item);
     const auto *parent = found ? d->byNumber(found->parent) : nullptr;
     return parent ? parent->action.data() : nullptr;
 }
 
-QList<QAction *> MenuBar::items() const
+const QAction *MenuBar::parentItem(const QAction *item) const
+{
+    return const_cast<MenuBar *>(this)->parentItem(item);
+}
+
+QList<QAction *> MenuBar::items()
 {
     QList<QAction *> ordered;
     if (!d->bar)
@@ -476,12 +491,23 @@ QList<QAction *> MenuBar::items() const
     return ordered;
 }
 
+QList<const QAction *> MenuBar::items() const
+{
+    const QList<QAction *> all = const_cast<MenuBar *>(this)->items();
+    return QList<const QAction *>(all.cbegin(), all.cend());
+}
+
 qsizetype MenuBar::count() const
 {
     return d->count();
 }
 
-QMenuBar *MenuBar::menuBar() const
+QMenuBar *MenuBar::menuBar()
+{
+    return d->bar;
+}
+
+const QMenuBar *MenuBar::menuBar() const
 {
     return d->bar;
 }

@@ -17,26 +17,30 @@
 
 namespace zembra {
 
+struct ZembraError::Private {
+    Status status;
+};
+
 ZembraError::ZembraError(Status status, const QString &message)
-    : std::runtime_error(message.toStdString()), m_status(status)
+    // A deleter of this file's own keeps the reference count's type out of the library's
+    // exported names.
+    : std::runtime_error(message.toStdString()),
+      d(new Private{status}, [](const Private *data) { delete data; })
 {
 }
 
-qint32 Variant::toInteger() const
+ZembraError::ZembraError(const ZembraError &other) noexcept = default;
+ZembraError &ZembraError::operator=(const ZembraError &other) noexcept = default;
+ZembraError::~ZembraError() = default;
+
+Status ZembraError::status() const noexcept
 {
-    if (const auto *value = std::get_if<qint32>(&m_value))
-        return *value;
-    throw ZembraError(Status::WrongType,
-                      QStringLiteral("expected an integer, got the string \"%1\"")
-                          .arg(std::get<QString>(m_value)));
+    return d->status;
 }
 
-QString Variant::toString() const
+QString ZembraError::message() const
 {
-    if (const auto *value = std::get_if<QString>(&m_value))
-        return *value;
-    throw ZembraError(Status::WrongType, QStringLiteral("expected a string, got the integer %1")
-                                             .arg(std::get<qint32>(m_value)));
+    return QString::fromUtf8(what());
 }
 
 // ---- Font ---------------------------------------------------------------------------
@@ -356,8 +360,7 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
     d->bar->d->popupParent = this;
     d->bar->setFont(d->font->toQFont());
     d->face = std::make_shared<FaceState>(d->bar);
-    // A deleter of this file's own keeps the reference count's type out of the library's
-    // exported names.
+    // A deleter of this file's own, as for ZembraError.
     d->items = MenuItemsRef(
         new ZembraItems(std::make_unique<ZembraItems::Private>(ZembraItems::Private{d->face})),
         [](ZembraItems *items) { delete items; });
@@ -396,12 +399,22 @@ const ZembraFont &Zembra::Font() const
     return *d->font;
 }
 
-QAction *Zembra::action(qint32 itemIndex) const
+QAction *Zembra::action(qint32 itemIndex)
 {
     return d->face->at(itemIndex);
 }
 
-QMenu *Zembra::submenu(qint32 itemIndex) const
+const QAction *Zembra::action(qint32 itemIndex) const
+{
+    return d->face->at(itemIndex);
+}
+
+QMenu *Zembra::submenu(qint32 itemIndex)
+{
+    return d->face->at(itemIndex)->menu();
+}
+
+const QMenu *Zembra::submenu(qint32 itemIndex) const
 {
     return d->face->at(itemIndex)->menu();
 }
@@ -411,7 +424,12 @@ qint32 Zembra::indexOf(const QAction *action) const
     return d->bar->number(action);
 }
 
-QMenuBar *Zembra::menuBarWidget() const
+QMenuBar *Zembra::menuBarWidget()
+{
+    return d->bar->menuBar();
+}
+
+const QMenuBar *Zembra::menuBarWidget() const
 {
     return d->bar->menuBar();
 }

@@ -23,7 +23,7 @@
 namespace {
 
 // The item whose first shortcut is `shortcut`; nullptr if none.
-QAction *byShortcut(const zembra::MenuBar &menu, const QKeySequence &shortcut)
+QAction *byShortcut(zembra::MenuBar &menu, const QKeySequence &shortcut)
 {
     for (QAction *action : menu.items())
         if (action->shortcut() == shortcut)
@@ -35,7 +35,7 @@ QAction *byShortcut(const zembra::MenuBar &menu, const QKeySequence &shortcut)
 // what went wrong.
 QString smokeCheck(TinyEditor &window)
 {
-    const zembra::MenuBar &menu = *window.menu();
+    zembra::MenuBar &menu = *window.menu();
     QPlainTextEdit *text = window.editor();
     const auto step = [&](std::initializer_list<QKeySequence> keys, const QString &wanted) {
         QStringList done;

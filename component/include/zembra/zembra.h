@@ -57,17 +57,24 @@ class ZEMBRA_EXPORT ZembraError : public std::runtime_error {
 public:
     /// An error of kind `status` whose what() is `message` in UTF-8.
     ZembraError(Status status, const QString &message);
+    /// Copies share the error's data; never throws, as an exception's copy must not.
+    ZembraError(const ZembraError &other) noexcept;
+    /// Shares the other error's data; never throws.
+    ZembraError &operator=(const ZembraError &other) noexcept;
+    ~ZembraError() override;
     /// The kind of failure.
-    Status status() const noexcept { return m_status; }
+    Status status() const noexcept;
     /// The message, naming the value that was wrong.
-    QString message() const { return QString::fromUtf8(what()); }
+    QString message() const;
 
 private:
-    Status m_status;
+    struct Private;
+    std::shared_ptr<const Private> d;
 };
 
-/// A tagged value holding either a 32-bit integer or a string.
-class ZEMBRA_EXPORT Variant {
+/// A tagged value holding either a 32-bit integer or a string; a plain value type,
+/// entirely in this header.
+class Variant {
 public:
     /// An integer variant.
     Variant(qint32 value) : m_value(value) {}
@@ -81,9 +88,22 @@ public:
     /// Whether the variant holds a string.
     bool isString() const { return std::holds_alternative<QString>(m_value); }
     /// The integer; throws ZembraError(WrongType) for a string.
-    qint32 toInteger() const;
+    qint32 toInteger() const
+    {
+        if (const auto *value = std::get_if<qint32>(&m_value))
+            return *value;
+        throw ZembraError(Status::WrongType,
+                          QStringLiteral("expected an integer, got the string \"%1\"")
+                              .arg(std::get<QString>(m_value)));
+    }
     /// The string; throws ZembraError(WrongType) for an integer.
-    QString toString() const;
+    QString toString() const
+    {
+        if (const auto *value = std::get_if<QString>(&m_value))
+            return *value;
+        throw ZembraError(Status::WrongType, QStringLiteral("expected a string, got the integer %1")
+                                                 .arg(std::get<qint32>(m_value)));
+    }
 
     /// Same kind and same value.
     bool operator==(const Variant &) const = default;
@@ -136,8 +156,24 @@ struct ItemDescription {
     /// Whether the item is shown.
     bool visible = true;
 
-    /// Field by field; pictures compare as references.
-    bool operator==(const ItemDescription &) const = default;
+    /// Field by field; pictures by the icon they hold (samePicture()).
+    bool operator==(const ItemDescription &other) const
+    {
+        return parent == other.parent && key == other.key && style == other.style &&
+               caption == other.caption && samePicture(picture, other.picture) &&
+               shift == other.shift && keyCode == other.keyCode && checked == other.checked &&
+               enabled == other.enabled && visible == other.visible;
+    }
+
+    /// Whether two pictures show the same icon: copies of one QIcon are the same, and the
+    /// empty reference is the same as a null icon. Item() hands out a new reference to the
+    /// icon the action shows, so references alone would differ.
+    static bool samePicture(const Picture &a, const Picture &b)
+    {
+        const bool noneA = !a || a->isNull();
+        const bool noneB = !b || b->isNull();
+        return noneA || noneB ? noneA == noneB : a->cacheKey() == b->cacheKey();
+    }
 };
 
 /// The old name of the description, kept for programs written against it.
@@ -333,15 +369,21 @@ public:
     /// The item's action, owned by the component and valid for the component's life. A
     /// program may put it on a toolbar or read and change its state; triggering it chooses
     /// the item. Throws ZembraError(OutOfRange) outside 1..Count().
-    QAction *action(qint32 itemIndex) const;
+    QAction *action(qint32 itemIndex);
+    /// The item's action, for reading.
+    const QAction *action(qint32 itemIndex) const;
     /// The menu that the item heads, or nullptr while it has no children. Owned by the
     /// component. Throws ZembraError(OutOfRange) outside 1..Count().
-    QMenu *submenu(qint32 itemIndex) const;
+    QMenu *submenu(qint32 itemIndex);
+    /// The menu that the item heads, for reading.
+    const QMenu *submenu(qint32 itemIndex) const;
     /// The index of the item whose action this is, or 0 for any other action.
     qint32 indexOf(const QAction *action) const;
 
     /// The bar the component installed on its host window; owned by that window.
-    QMenuBar *menuBarWidget() const;
+    QMenuBar *menuBarWidget();
+    /// The bar, for reading.
+    const QMenuBar *menuBarWidget() const;
     /// The saved extent converted at 96 pixels per inch.
     QSize savedExtentInPixels() const;
 
