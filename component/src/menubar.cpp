@@ -116,11 +116,12 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
 
     // Build everything while it is still private, so a throw leaves nothing behind.
     auto action = std::make_unique<QAction>();
+    // A separator draws no icon, but keeps the one it was given, as the action holds it.
+    action->setIcon(options.icon);
     if (options.kind == ItemKind::Separator) {
         action->setSeparator(true);
     } else {
         action->setText(options.text);
-        action->setIcon(options.icon);
         action->setShortcuts(options.shortcuts);
         if (options.kind == ItemKind::Check) {
             action->setCheckable(true);
