@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,6 +78,7 @@ private slots:
     void handlerMayDestroyTheComponent();
     void barSpansTheWindow();
     void needsAMainWindow();
+    void unsetSavedFontKeepsTheApplicationSize();
 };
 
 void tst_Zembra::addRejects_data()
@@ -666,6 +668,18 @@ void tst_Zembra::needsAMainWindow()
 {
     QWidget plain;
     QVERIFY_THROWS_EXCEPTION(ZembraError, Zembra(&plain, designedSettings()));
+}
+
+void tst_Zembra::unsetSavedFontKeepsTheApplicationSize()
+{
+    // Saved settings without a font: no complaint from Qt about a 0-point size, and the
+    // bar draws at the application font's size.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size")));
+    QMainWindow window;
+    auto *client = new QWidget;
+    window.setCentralWidget(client);
+    auto *zembra = new Zembra(client, {});
+    QCOMPARE(zembra->menuBarWidget()->font().pointSizeF(), QApplication::font().pointSizeF());
 }
 
 QTEST_MAIN(tst_Zembra)
