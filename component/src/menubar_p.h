@@ -64,9 +64,7 @@ public:
     const Item *byNumber(qint32 number) const;
     const Item *byAction(const QAction *action) const;
     const Item *byKey(const QString &key) const;
-    qint32 nextNumber() const { return m_lastNumber + 1; }
     qsizetype count() const { return qsizetype(m_items.size()); }
-    const std::vector<Item> &all() const { return m_items; }
 
     // The item, reachable and not a head, whose one-combination shortcut is `pressed`.
     QAction *shortcutOwner(QKeyCombination pressed) const;
