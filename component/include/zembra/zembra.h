@@ -42,9 +42,10 @@ namespace zembra {
 
 class MenuBar;
 
-/// Why a call on the component failed.
+/// Why a call on the component failed. No failure is 0, so a status read as a number
+/// never looks like success.
 enum class Status {
-    InvalidArgument, ///< A value outside what the call accepts.
+    InvalidArgument = 1, ///< A value outside what the call accepts.
     OutOfRange,      ///< An item index outside 1..Count().
     WrongType,       ///< A variant holding the other kind of value.
     DuplicateKey,    ///< A non-empty key that an earlier item already uses.
