@@ -3,6 +3,7 @@
 #include "zembra/zembra.h"
 
 #include "menubar_p.h"
+#include "translation.h"
 #include "zembra/keytable.h"
 #include "zembra/menubar.h"
 
@@ -345,14 +346,15 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
                           QStringLiteral("the menu component must be placed inside a QMainWindow"));
 
     d->settings = settings;
+    detail::installTranslation();
     d->font = new ZembraFont(settings.font, this);
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);
     // The rectangle draws nothing, but a screen reader's review still lists it; an unnamed
     // "filler" would leave the user wondering what they missed. A host may rename it.
-    setAccessibleName(QStringLiteral("Menu component"));
-    setAccessibleDescription(QStringLiteral("Places the menu bar on this window; it has no "
-                                            "content of its own"));
+    setAccessibleName(tr("Menu component"));
+    setAccessibleDescription(tr("Places the menu bar on this window; it has no content of its "
+                                "own"));
 
     // The bar and its actions live under this widget, and so does the search popup.
     d->bar = new MenuBar(host);
