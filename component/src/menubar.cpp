@@ -282,6 +282,35 @@ void MenuBarPrivate::applyFont(QMenu &menu) const
     menu.setFont(fontSet ? font : QFont());
 }
 
+bool MenuBarPrivate::isOwnMenu(QObject *object) const
+{
+    if (!qobject_cast<QMenu *>(object))
+        return false;
+    for (QObject *parent = object->parent(); parent; parent = parent->parent())
+        if (parent == bar)
+            return true;
+    return false;
+}
+
+bool MenuBarPrivate::isLateAltPress(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if ((QGuiApplication::keyboardModifiers() & Qt::AltModifier) && isOwnMenu(watched))
+            altHeldSinceMenuOpened = true;
+        return false;
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
+            altHeldSinceMenuOpened = false;
+        return false;
+    case QEvent::KeyPress:
+        return altHeldSinceMenuOpened && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt &&
+               isOwnMenu(watched);
+    default:
+        return false;
+    }
+}
+
 void MenuBarPrivate::checkInvariants() const
 {
 #ifndef QT_NO_DEBUG
@@ -568,6 +597,8 @@ void MenuBar::openSearch()
 
 bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (d->isLateAltPress(watched, event))
+        return true;
     // Text boxes claim keys such as Ctrl+C or Delete through ShortcutOverride. A menu whose
     // shown shortcut did something else would look broken, so an enabled item's shortcut
     // wins while the focus is anywhere in this window. Every other event passes untouched.

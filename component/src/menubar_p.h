@@ -73,6 +73,13 @@ public:
 
     void applyFont(QMenu &menu) const;
 
+    // While a screen reader listens, Qt's accessibility bridge holds every key event until
+    // the reader's registry has answered, but a shortcut acts at once. So Alt+V opens View
+    // first, and the press of Alt that began it may come after, into the open menu, which
+    // closes on a press of Alt. A menu opened with Alt down ignores Alt until it comes up.
+    // True for the late press, which is then dropped.
+    bool isLateAltPress(QObject *watched, QEvent *event);
+
     MenuBar *q;
     QPointer<QMainWindow> window;
     QPointer<QMenuBar> bar;
@@ -82,8 +89,11 @@ public:
     QPointer<SearchPopup> search; // made on first use
     QPointer<QWidget> popupParent; // the window, unless told otherwise
     std::unique_ptr<ConsoleSwitchKeys> consoleKeys;
+    // A menu of this bar opened while Alt was down, and Alt has not come up since.
+    bool altHeldSinceMenuOpened = false;
 
 private:
+    bool isOwnMenu(QObject *object) const;
     Item *find(qint32 number);
     void trackEnabled(qint32 number);
     void checkInvariants() const;
