@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png, the picture the README and the AppStream metainfo show: the
+# demo's window with its File menu open, on a virtual X display. Run it again whenever
+# the menus or the window change, and commit the picture.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --screenshot
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  /usr/bin/python3 tools/make-screenshot.py build/bin/zembra-demo docs/screenshot.png \
+  packaging/io.github.zembra.Demo.metainfo.xml.in
