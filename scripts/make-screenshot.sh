@@ -4,7 +4,10 @@
 # the menus or the window change, and commit the picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --screenshot
+scripts/setup.sh --screenshot --packages-only
+# The demo as built in build/, configured by setup.sh if nothing has configured it yet.
+[ -f build/CMakeCache.txt ] || scripts/setup.sh
+cmake --build build --target zembra-demo
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   /usr/bin/python3 tools/make-screenshot.py build/bin/zembra-demo docs/screenshot.png \
   packaging/io.github.zembra.Demo.metainfo.xml.in

@@ -4,9 +4,10 @@ shows it. Run by scripts/make-screenshot.sh under a virtual display of its own.
 
   make-screenshot.py PROGRAM OUTPUT.png METAINFO.xml.in
 
-The picture is the top-left corner of the screen, of the size the metainfo's screenshot
-names, so the metainfo always describes the committed picture; the window sits a margin
-away from the corner on a plain background.
+The picture is the top-left corner of the screen: the window a margin away from the
+corner on a plain background, its File menu below it and as much margin again on the
+right and at the bottom. The size goes into the metainfo's screenshot, so the metainfo
+always describes the committed picture.
 """
 
 import os
@@ -25,11 +26,18 @@ MARGIN = 16
 BACKGROUND = "#5e81ac"
 
 
-def declared_size(metainfo):
-    text = open(metainfo, encoding="utf-8").read()
-    match = re.search(r'<image type="source" width="(\d+)" height="(\d+)">', text)
-    check(match, f"{metainfo} names no source image with its width and height")
-    return int(match.group(1)), int(match.group(2))
+IMAGE_SIZE = re.compile(r'(<image type="source" width=")(\d+)(" height=")(\d+)(">)')
+
+
+def record_size(metainfo, width, height):
+    """Writes the picture's size into the metainfo's source image."""
+    with open(metainfo, encoding="utf-8") as f:
+        text = f.read()
+    check(len(IMAGE_SIZE.findall(text)) == 1,
+          f"{metainfo} names no source image with its width and height, or more than one")
+    text = IMAGE_SIZE.sub(lambda m: f"{m[1]}{width}{m[3]}{height}{m[5]}", text)
+    with open(metainfo, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def wait_drawn(screen, window_id):
@@ -50,13 +58,14 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     program_path, output, metainfo = sys.argv[1:]
-    width, height = declared_size(metainfo)
     for tool in ("import", "xsetroot"):
         check(shutil.which(tool), f"{tool} not found; scripts/setup.sh --screenshot installs it")
-    run_tool("xsetroot", "-solid", BACKGROUND)
     workdir = tempfile.mkdtemp(prefix="zembra-screenshot-")
     try:
+        # After connecting: the server resets, background and all, when its last client
+        # leaves.
         screen = Screen()
+        run_tool("xsetroot", "-solid", BACKGROUND)
         with Program(os.path.abspath(program_path), workdir) as program:
             form = Form(screen, program)
             form.move(MARGIN, MARGIN)
@@ -65,14 +74,12 @@ def main():
             popups = screen.wait_popups(1, "the File menu to open on Alt+F")
             for window in (form.info, popups[0]):
                 wait_drawn(screen, window["id"])
-            right = max(w["x"] + w["width"] for w in (form.info, popups[0]))
-            bottom = max(w["y"] + w["height"] for w in (form.info, popups[0]))
-            check(right <= width and bottom <= height,
-                  f"the window and its File menu reach to {right} x {bottom}, beyond the "
-                  f"{width} x {height} that {metainfo} names: make its screenshot larger")
+            width = max(w["x"] + w["width"] for w in (form.info, popups[0])) + MARGIN
+            height = max(w["y"] + w["height"] for w in (form.info, popups[0])) + MARGIN
             run_tool("import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
                      f"png:{output}", timeout=30)
-        print(f"{output}: {width} x {height}, the window and its File menu to {right} x {bottom}")
+        record_size(metainfo, width, height)
+        print(f"{output}: {width} x {height}, recorded in {metainfo}")
         return 0
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)

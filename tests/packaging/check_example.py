@@ -6,7 +6,9 @@ only that prefix to search:
   - the example in examples/tinyeditor, copied out of the source tree, is configured with
     find_package(Zembra), built and run on the offscreen platform with --smoke;
   - the CMake lines and the program shown at the top of README.md's "Using the
-    component" are built exactly as printed there.
+    component" are built exactly as printed there;
+  - the same program is built by the compiler alone with the flags that
+    `pkg-config --cflags --libs zembra` gives.
 
 Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
 """
@@ -73,6 +75,19 @@ def build_against(args, prefix, source, build, what):
     run([args.cmake, "--build", build, "--parallel", "4"], f"building {what}", timeout=240)
 
 
+def build_with_pkg_config(prefix, lib_dir, source, program, cxx_compiler, static=False):
+    """Compiles and links source with nothing but what pkg-config says of zembra, found
+    in prefix; returns the command line it used."""
+    env = dict(os.environ, PKG_CONFIG_PATH=str(Path(prefix) / lib_dir / "pkgconfig"))
+    query = ["pkg-config", "--cflags", "--libs", *(["--static"] if static else []), "zembra"]
+    expect(shutil.which("pkg-config"), "pkg-config not found; scripts/setup.sh --tests "
+                                       "installs it (package pkgconf)")
+    flags = run(query, " ".join(query), timeout=30, env=env).stdout.split()
+    command = [cxx_compiler, "-std=c++20", str(source), "-o", str(program), *flags]
+    run(command, f"building {source.name} with pkg-config's flags", timeout=240)
+    return " ".join(query)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -118,8 +133,11 @@ def main():
             (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
             (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
             build_against(args, prefix, snippet, work / "readme-build", "the README's program")
+            query = build_with_pkg_config(prefix, args.lib_dir, snippet / "main.cpp",
+                                          work / "readme-pkg-config", args.cxx_compiler)
 
-        print(f"PASS: {lines[0]}; the README's program builds against the installed package")
+        print(f"PASS: {lines[0]}; the README's program builds against the installed package, "
+              f"with CMake and with `{query}` alone")
         return 0
     except (Failure, subprocess.TimeoutExpired) as error:
         print("FAIL:", error)
