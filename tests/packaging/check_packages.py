@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Makes the Debian packages with scripts/make-packages.sh and checks them:
 
-  - each package holds exactly the files it should (dpkg-deb -c);
+  - each package holds exactly the files it should (dpkg-deb -c), and together they hold
+    every file the release build installs: an install() rule without one of the
+    components zembra_runtime, zembra_development or zembra_demo lands in no package;
   - the run-time package has a shlibs file and the ldconfig trigger, and the packages
     depend on each other and on what their binaries load (dpkg-deb -f);
   - lintian finds no error, and no warning other than the known ones below.
@@ -10,9 +12,11 @@ Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
 """
 
 import argparse
+import os
 import re
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 from check_example import run
@@ -78,6 +82,23 @@ def expected_files(args):
             | {f"usr/share/icons/hicolor/{n}x{n}/apps/zembra-demo.png" for n in (16, 32, 48, 256)}
             | docs("zembra-demo"))
     return {args.runtime: runtime, "libzembra-dev": development, "zembra-demo": demo}
+
+
+def installed_files(build):
+    """Every file and link the build installs for the prefix /usr, in the form contents()
+    gives."""
+    with tempfile.TemporaryDirectory(prefix="zembra-release-install-") as stage:
+        env = dict(os.environ, DESTDIR=stage)
+        run(["cmake", "--install", build, "--prefix", "/usr"], "installing the release build",
+            timeout=120, env=env)
+        files = set()
+        for path in Path(stage).rglob("*"):
+            name = str(path.relative_to(stage))
+            if path.is_symlink():
+                files.add(f"{name} -> {os.readlink(path)}")
+            elif path.is_file():
+                files.add(name)
+        return files
 
 
 def check_lintian(debs):
@@ -147,6 +168,12 @@ def main():
                 expect(name in found and (name == wanted_one or found[name] == wanted_one),
                        f"{debs[package].name} does not depend on {wanted_one}: "
                        f"Depends: {field(debs[package], 'Depends')}")
+
+        packaged = set().union(*(contents(deb) for deb in debs.values()))
+        unpackaged = sorted(installed_files(args.build) - packaged)
+        expect(not unpackaged, "installed, but in no package (give the install() rule a "
+                               "COMPONENT: zembra_runtime, zembra_development or zembra_demo):"
+                               "\n  " + "\n  ".join(unpackaged))
 
         report = check_lintian(list(debs.values()))
         print("PASS: " + ", ".join(d.name for d in debs.values()))
