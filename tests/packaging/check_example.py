@@ -22,7 +22,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from check_install import Failure, expect, install
+from check_install import Failure, expect, install, report
 
 SMOKE_LINE = re.compile(r"tinyeditor: (\d+) menu items")
 
@@ -88,6 +88,48 @@ def build_with_pkg_config(prefix, lib_dir, source, program, cxx_compiler, static
     return " ".join(query)
 
 
+def check(args):
+    source_dir = Path(args.source_dir)
+    with tempfile.TemporaryDirectory(prefix="zembra-example-") as work:
+        work = Path(work)
+        prefix = work / "prefix"
+        install(args, prefix)
+
+        example = work / "tinyeditor"
+        shutil.copytree(source_dir / "examples" / "tinyeditor", example)
+        build_against(args, prefix, example, work / "tinyeditor-build", "the example")
+
+        program = work / "tinyeditor-build" / "tinyeditor"
+        run_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        run_env.pop("LD_LIBRARY_PATH", None)
+        try:
+            result = subprocess.run([str(program), "--smoke"], cwd=work, env=run_env,
+                                    capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("tinyeditor --smoke did not quit within 60 s")
+        expect(result.returncode == 0,
+               f"tinyeditor --smoke ended with status {result.returncode}:\n"
+               f"{result.stdout}{result.stderr}")
+        lines = result.stdout.splitlines()
+        match = SMOKE_LINE.fullmatch(lines[0]) if len(lines) == 1 else None
+        expect(match and int(match.group(1)) > 0,
+               f"tinyeditor --smoke printed {result.stdout!r}, "
+               "not one line \"tinyeditor: N menu items\"")
+
+        blocks = readme_blocks(source_dir / "README.md")
+        snippet = work / "readme"
+        snippet.mkdir()
+        (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
+        (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
+        build_against(args, prefix, snippet, work / "readme-build", "the README's program")
+        query = build_with_pkg_config(prefix, args.lib_dir, snippet / "main.cpp",
+                                      work / "readme-pkg-config", args.cxx_compiler)
+
+    print(f"PASS: {lines[0]}; the README's program builds against the installed package, "
+          f"with CMake and with `{query}` alone")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -98,50 +140,8 @@ def main():
     parser.add_argument("--build-type", required=True)
     parser.add_argument("--lib-dir", required=True)
     args = parser.parse_args()
-    source_dir = Path(args.source_dir)
 
-    try:
-        with tempfile.TemporaryDirectory(prefix="zembra-example-") as work:
-            work = Path(work)
-            prefix = work / "prefix"
-            install(args, prefix)
-
-            example = work / "tinyeditor"
-            shutil.copytree(source_dir / "examples" / "tinyeditor", example)
-            build_against(args, prefix, example, work / "tinyeditor-build", "the example")
-
-            program = work / "tinyeditor-build" / "tinyeditor"
-            run_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-            run_env.pop("LD_LIBRARY_PATH", None)
-            try:
-                result = subprocess.run([str(program), "--smoke"], cwd=work, env=run_env,
-                                        capture_output=True, text=True, timeout=60)
-            except subprocess.TimeoutExpired:
-                raise Failure("tinyeditor --smoke did not quit within 60 s")
-            expect(result.returncode == 0,
-                   f"tinyeditor --smoke ended with status {result.returncode}:\n"
-                   f"{result.stdout}{result.stderr}")
-            lines = result.stdout.splitlines()
-            match = SMOKE_LINE.fullmatch(lines[0]) if len(lines) == 1 else None
-            expect(match and int(match.group(1)) > 0,
-                   f"tinyeditor --smoke printed {result.stdout!r}, "
-                   "not one line \"tinyeditor: N menu items\"")
-
-            blocks = readme_blocks(source_dir / "README.md")
-            snippet = work / "readme"
-            snippet.mkdir()
-            (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
-            (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
-            build_against(args, prefix, snippet, work / "readme-build", "the README's program")
-            query = build_with_pkg_config(prefix, args.lib_dir, snippet / "main.cpp",
-                                          work / "readme-pkg-config", args.cxx_compiler)
-
-        print(f"PASS: {lines[0]}; the README's program builds against the installed package, "
-              f"with CMake and with `{query}` alone")
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as error:
-        print("FAIL:", error)
-        return 1
+    return report(lambda: check(args))
 
 
 if __name__ == "__main__":

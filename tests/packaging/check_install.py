@@ -40,6 +40,20 @@ def expect(condition, message):
         raise Failure(message)
 
 
+def header_names(cmake_list):
+    """The file names in a CMake list of header paths."""
+    return [Path(h).name for h in cmake_list.split(";")]
+
+
+def report(check):
+    """Runs check(); a failed check prints its message and gives status 1."""
+    try:
+        return check()
+    except (Failure, subprocess.TimeoutExpired) as error:
+        print("FAIL:", error)
+        return 1
+
+
 def install(args, prefix, destdir=None):
     env = dict(os.environ)
     env.pop("DESTDIR", None)
@@ -405,7 +419,7 @@ def main():
         p.add_argument("--desktop-id", required=True)
         p.add_argument("--library-name", required=True, help="zembra, or zembrad in Debug")
         p.add_argument("--man-dir", required=True)
-        p.add_argument("--headers", required=True, type=lambda v: [Path(h).name for h in v.split(";")],
+        p.add_argument("--headers", required=True, type=header_names,
                        help="the installed headers, as a CMake list")
     sub.add_parser("window").add_argument("program")
     args = parser.parse_args()
@@ -416,11 +430,8 @@ def main():
         # version alone.
         args.library_version = f"{args.soversion}.{minor}.{patch}"
         args.release_version = f"{major}.{minor}.{patch}"
-    try:
-        return {"layout": run_layout, "launch": run_launch, "window": run_window}[args.mode](args)
-    except (Failure, subprocess.TimeoutExpired) as error:
-        print("FAIL:", error)
-        return 1
+    return report(lambda: {"layout": run_layout, "launch": run_launch,
+                           "window": run_window}[args.mode](args))
 
 
 if __name__ == "__main__":

@@ -24,14 +24,13 @@ import os
 import re
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
 from check_example import build_against, build_with_pkg_config, readme_blocks, run
-from check_install import Failure, dynamic_section, entries, expect, install
+from check_install import dynamic_section, entries, expect, install, report
 
 # Built by the tree only when it is the top-level project.
 TOP_LEVEL_ONLY_TARGETS = ("zembra-demo", "tinyeditor", "menu_images", "tst_zembra",
@@ -268,15 +267,14 @@ def main():
     parser.add_argument("--soversion", required=True)
     args = parser.parse_args()
     args.generator = "Ninja"
-    try:
-        expect(shutil.which("ninja"), "ninja not found; scripts/setup.sh installs it (ninja-build)")
-        return {"subdirectory": lambda: check_embedded(args, "subdirectory"),
-                "fetchcontent": lambda: check_embedded(args, "fetchcontent"),
-                "static": lambda: check_static(args),
-                "side-by-side": lambda: check_side_by_side(args)}[args.mode]()
-    except (Failure, subprocess.TimeoutExpired) as error:
-        print("FAIL:", error)
+    checks = {"subdirectory": lambda: check_embedded(args, "subdirectory"),
+              "fetchcontent": lambda: check_embedded(args, "fetchcontent"),
+              "static": lambda: check_static(args),
+              "side-by-side": lambda: check_side_by_side(args)}
+    if not shutil.which("ninja"):
+        print("FAIL: ninja not found; scripts/setup.sh installs it (ninja-build)")
         return 1
+    return report(checks[args.mode])
 
 
 if __name__ == "__main__":

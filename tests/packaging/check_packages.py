@@ -20,7 +20,7 @@ import tempfile
 from pathlib import Path
 
 from check_example import run
-from check_install import Failure, expect
+from check_install import expect, header_names, report
 
 # Warnings that lintian gives these packages, each with why it stays.
 KNOWN_WARNINGS = {
@@ -116,6 +116,59 @@ def check_lintian(debs):
     return lines
 
 
+def check(args):
+    run(["bash", args.script, args.build], "scripts/make-packages.sh", timeout=900)
+    wanted = expected_files(args)
+    debs = {}
+    for package in wanted:
+        found = list((Path(args.build) / "packages").glob(f"{package}_{args.version}_*.deb"))
+        expect(len(found) == 1, f"no package {package}_{args.version}_*.deb was made")
+        debs[package] = found[0]
+
+    for package, deb in debs.items():
+        files = contents(deb)
+        expect(files == wanted[package],
+               f"{deb.name} holds {sorted(files - wanted[package])} too many and "
+               f"{sorted(wanted[package] - files)} too few")
+        expect(field(deb, "Version") == args.version,
+               f"{deb.name}: Version is {field(deb, 'Version')}, not {args.version}")
+
+    runtime = debs[args.runtime]
+    shlibs = control_file(runtime, "shlibs")
+    wanted_shlibs = f"libzembra {args.soversion} {args.runtime} (>= {args.version})"
+    expect(shlibs and shlibs.strip() == wanted_shlibs,
+           f"{runtime.name}: shlibs is {shlibs!r}, not {wanted_shlibs!r}")
+    triggers = control_file(runtime, "triggers")
+    expect(triggers and "activate-noawait ldconfig" in triggers,
+           f"{runtime.name} has no ldconfig trigger")
+    # What the binaries load, from dpkg-shlibdeps; zembra's own packages at this version.
+    own = f"{args.runtime} (= {args.version})"
+    for package, wanted_depends in {
+            args.runtime: ["libqt6widgets6", "libxcb1", "libc6"],
+            "libzembra-dev": [own, "qt6-base-dev"],
+            "zembra-demo": [own, "libqt6widgets6", "libc6"]}.items():
+        found = depends(debs[package])
+        for wanted_one in wanted_depends:
+            name = wanted_one.split()[0]
+            expect(name in found and (name == wanted_one or found[name] == wanted_one),
+                   f"{debs[package].name} does not depend on {wanted_one}: "
+                   f"Depends: {field(debs[package], 'Depends')}")
+
+    packaged = set().union(*(contents(deb) for deb in debs.values()))
+    unpackaged = sorted(installed_files(args.build) - packaged)
+    expect(not unpackaged, "installed, but in no package (give the install() rule a "
+                           "COMPONENT: zembra_runtime, zembra_development or zembra_demo):"
+                           "\n  " + "\n  ".join(unpackaged))
+
+    report = check_lintian(list(debs.values()))
+    print("PASS: " + ", ".join(d.name for d in debs.values()))
+    for package, deb in debs.items():
+        print(f"{deb.name}: Depends: {field(deb, 'Depends')}")
+        print("  " + "\n  ".join(sorted(wanted[package])))
+    print("lintian:" + ("".join(f"\n  {line}" for line in report) or " nothing to say"))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--script", required=True, help="scripts/make-packages.sh")
@@ -125,66 +178,12 @@ def main():
     parser.add_argument("--multiarch", required=True)
     parser.add_argument("--desktop-id", required=True)
     parser.add_argument("--menu-icons", required=True)
-    parser.add_argument("--headers", required=True,
-                        type=lambda v: [Path(h).name for h in v.split(";")])
+    parser.add_argument("--headers", required=True, type=header_names)
     args = parser.parse_args()
     args.runtime = f"libzembra{args.soversion}"
     args.minor_patch = ".".join(args.version.split(".")[1:3])
 
-    try:
-        run(["bash", args.script, args.build], "scripts/make-packages.sh", timeout=900)
-        wanted = expected_files(args)
-        debs = {}
-        for package in wanted:
-            found = list((Path(args.build) / "packages").glob(f"{package}_{args.version}_*.deb"))
-            expect(len(found) == 1, f"no package {package}_{args.version}_*.deb was made")
-            debs[package] = found[0]
-
-        for package, deb in debs.items():
-            files = contents(deb)
-            expect(files == wanted[package],
-                   f"{deb.name} holds {sorted(files - wanted[package])} too many and "
-                   f"{sorted(wanted[package] - files)} too few")
-            expect(field(deb, "Version") == args.version,
-                   f"{deb.name}: Version is {field(deb, 'Version')}, not {args.version}")
-
-        runtime = debs[args.runtime]
-        shlibs = control_file(runtime, "shlibs")
-        wanted_shlibs = f"libzembra {args.soversion} {args.runtime} (>= {args.version})"
-        expect(shlibs and shlibs.strip() == wanted_shlibs,
-               f"{runtime.name}: shlibs is {shlibs!r}, not {wanted_shlibs!r}")
-        triggers = control_file(runtime, "triggers")
-        expect(triggers and "activate-noawait ldconfig" in triggers,
-               f"{runtime.name} has no ldconfig trigger")
-        # What the binaries load, from dpkg-shlibdeps; zembra's own packages at this version.
-        own = f"{args.runtime} (= {args.version})"
-        for package, wanted_depends in {
-                args.runtime: ["libqt6widgets6", "libxcb1", "libc6"],
-                "libzembra-dev": [own, "qt6-base-dev"],
-                "zembra-demo": [own, "libqt6widgets6", "libc6"]}.items():
-            found = depends(debs[package])
-            for wanted_one in wanted_depends:
-                name = wanted_one.split()[0]
-                expect(name in found and (name == wanted_one or found[name] == wanted_one),
-                       f"{debs[package].name} does not depend on {wanted_one}: "
-                       f"Depends: {field(debs[package], 'Depends')}")
-
-        packaged = set().union(*(contents(deb) for deb in debs.values()))
-        unpackaged = sorted(installed_files(args.build) - packaged)
-        expect(not unpackaged, "installed, but in no package (give the install() rule a "
-                               "COMPONENT: zembra_runtime, zembra_development or zembra_demo):"
-                               "\n  " + "\n  ".join(unpackaged))
-
-        report = check_lintian(list(debs.values()))
-        print("PASS: " + ", ".join(d.name for d in debs.values()))
-        for package, deb in debs.items():
-            print(f"{deb.name}: Depends: {field(deb, 'Depends')}")
-            print("  " + "\n  ".join(sorted(wanted[package])))
-        print("lintian:" + ("".join(f"\n  {line}" for line in report) or " nothing to say"))
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as error:
-        print("FAIL:", error)
-        return 1
+    return report(lambda: check(args))
 
 
 if __name__ == "__main__":
