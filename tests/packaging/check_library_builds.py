@@ -24,6 +24,7 @@ import os
 import re
 import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -35,6 +36,8 @@ from check_install import dynamic_section, entries, expect, install, report
 # Built by the tree only when it is the top-level project.
 TOP_LEVEL_ONLY_TARGETS = ("zembra-demo", "tinyeditor", "menu_images", "tst_zembra",
                           "bench_demo")
+# The status ctest counts as a skipped test.
+SKIPPED = 77
 LIBRARY_ONLY = ["-DZEMBRA_BUILD_DEMO=OFF", "-DZEMBRA_BUILD_EXAMPLES=OFF",
                 "-DBUILD_TESTING=OFF", "-DZEMBRA_BUILD_BENCHMARKS=OFF"]
 
@@ -109,6 +112,10 @@ def check_embedded(args, mode):
         (consumer / "main.cpp").write_text(readme_blocks(Path(args.source_dir) / "README.md")
                                            ["cpp"], encoding="utf-8")
         if mode == "fetchcontent":
+            if subprocess.run(["git", "-C", args.source_dir, "rev-parse"],
+                              capture_output=True, timeout=60).returncode != 0:
+                print(f"SKIP: {args.source_dir} is not a git work tree to clone")
+                return SKIPPED
             source, commit = clone_of_tree(args.source_dir, work)
             fetched = ("_deps/zembra-src", "_deps/zembra-build")
         else:
