@@ -217,6 +217,11 @@ def check_static(args):
             expect(not loads, f"{program.name}, linked to the static library, loads {loads}")
             expect("libxcb.so.1" in needed(program),
                    f"{program.name} does not load libxcb, which the static library needs")
+            # The component's translations are resources inside the archive, kept only
+            # when the library's own code refers to them.
+            symbols = run(["nm", "-C", program], f"nm {program.name}", timeout=60).stdout
+            expect(re.search(r" [Tt] qInitResources_zembra\w*translations", symbols),
+                   f"{program.name} was linked without the component's embedded translations")
     print(f"PASS: static: libzembrad.a installed; the README's program links it through "
           f"find_package(Zembra) and through `{query}`")
     return 0
