@@ -8,6 +8,7 @@ scripts/setup.sh --screenshot --packages-only
 # The demo as built in build/, configured by setup.sh if nothing has configured it yet.
 [ -f build/CMakeCache.txt ] || scripts/setup.sh
 cmake --build build --target zembra-demo
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+# In English whatever the session's language, as the metainfo's caption says it.
+LC_ALL=C.UTF-8 LANGUAGE= xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   /usr/bin/python3 tools/make-screenshot.py build/bin/zembra-demo docs/screenshot.png \
   packaging/io.github.zembra.Demo.metainfo.xml.in
