@@ -9,6 +9,6 @@ scripts/setup.sh --screenshot --packages-only
 [ -f build/CMakeCache.txt ] || scripts/setup.sh
 cmake --build build --target zembra-demo
 # In English whatever the session's language, as the metainfo's caption says it.
-LC_ALL=C.UTF-8 LANGUAGE= xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 tests/support/virtual_display.py \
   /usr/bin/python3 tools/make-screenshot.py build/bin/zembra-demo docs/screenshot.png \
   packaging/io.github.zembra.Demo.metainfo.xml.in
