@@ -278,6 +278,8 @@ def main():
     parser.add_argument("--lib-dir", required=True)
     parser.add_argument("--soversion", required=True)
     args = parser.parse_args()
+    # The builds below use every core; the tests that wait for windows come first.
+    os.nice(10)
     args.generator = "Ninja"
     checks = {"subdirectory": lambda: check_embedded(args, "subdirectory"),
               "fetchcontent": lambda: check_embedded(args, "fetchcontent"),

@@ -180,6 +180,8 @@ def main():
     parser.add_argument("--menu-icons", required=True)
     parser.add_argument("--headers", required=True, type=header_names)
     args = parser.parse_args()
+    # The builds below use every core; the tests that wait for windows come first.
+    os.nice(10)
     args.runtime = f"libzembra{args.soversion}"
     args.minor_patch = ".".join(args.version.split(".")[1:3])
 
