@@ -54,6 +54,8 @@ test_packages=(
   valgrind
   # packaging tests: a clone of the tree for FetchContent
   git
+  # the API documentation check: doxygen over the public headers, warnings as errors
+  doxygen
 )
 packaging_packages=(
   # Debian packages: dpkg-shlibdeps for their dependencies, dpkg-buildflags for the

@@ -148,7 +148,10 @@ def check_exported_symbols(library):
                         + "\n  ".join(sorted(foreign)))
     for wanted in ("zembra::Zembra::Zembra(QWidget*, zembra::SavedSettings const&)",
                    "zembra::Zembra::staticMetaObject", "zembra::Zembra::action(int) const",
-                   "zembra::shortcutFor(int, int)"):
+                   "zembra::shortcutFor(int, int)",
+                   "zembra::MenuBar::MenuBar(QMainWindow*)",
+                   "zembra::MenuBar::add(QAction*, zembra::ItemOptions const&)",
+                   "zembra::MenuBar::staticMetaObject"):
         expect(wanted in names, f"{library.name} does not export {wanted}")
 
 
@@ -216,7 +219,7 @@ def check_pkg_config_file(args, root, pc_file):
     for variable, folder in (("libdir", args.lib_dir), ("includedir", args.include_dir)):
         expect(Path(expand(variables.get(variable, ""))) == prefix / folder,
                f"{pc_file.name}: {variable} is {variables.get(variable)}, not {prefix / folder}")
-    for key, value in {"Version": args.release_version, "Requires": "Qt6Widgets",
+    for key, value in {"Version": args.library_version, "Requires": "Qt6Widgets",
                        "Libs": f"-L${{libdir}} -l{args.library_name}", "Cflags": "-I${includedir}"}.items():
         expect(fields.get(key) == value, f"{pc_file.name}: {key} is {fields.get(key)!r}, not {value!r}")
 
@@ -413,7 +416,8 @@ def main():
         p.add_argument("--lib-dir", required=True)
         p.add_argument("--include-dir", required=True)
         p.add_argument("--version", required=True, help="the project's, major.minor...")
-        p.add_argument("--soversion", required=True)
+        p.add_argument("--library-version", required=True,
+                       help="the component library's, major.minor.patch; major is the SOVERSION")
         p.add_argument("--desktop-id", required=True)
         p.add_argument("--library-name", required=True, help="zembra, or zembrad in Debug")
         p.add_argument("--man-dir", required=True)
@@ -424,10 +428,8 @@ def main():
     if args.mode != "window":
         major, minor, patch = (int(p) for p in (args.version.split(".") + ["0", "0"])[:3])
         args.display_version = f"{major}.{minor:02d}"
-        # The library's file carries its ABI version, then minor.patch; its SONAME the ABI
-        # version alone.
-        args.library_version = f"{args.soversion}.{minor}.{patch}"
-        args.release_version = f"{major}.{minor}.{patch}"
+        # The library's file carries its own major.minor.patch, its SONAME the major alone.
+        args.soversion = args.library_version.split(".")[0]
     return report(lambda: {"layout": run_layout, "launch": run_launch,
                            "window": run_window}[args.mode](args))
 

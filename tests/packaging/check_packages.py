@@ -63,7 +63,7 @@ def depends(deb):
 def expected_files(args):
     lib = f"usr/lib/{args.multiarch}"
     so = f"libzembra.so.{args.soversion}"
-    real = f"{so}.{args.minor_patch}"
+    real = f"libzembra.so.{args.library_version}"
     docs = lambda package: {f"usr/share/doc/{package}/copyright",
                             f"usr/share/doc/{package}/changelog.gz"}
     runtime = {f"{lib}/{real}", f"{lib}/{so} -> {real}"} | docs(args.runtime)
@@ -174,7 +174,8 @@ def main():
     parser.add_argument("--script", required=True, help="scripts/make-packages.sh")
     parser.add_argument("--build", required=True, help="the folder for the release build")
     parser.add_argument("--version", required=True, help="the release's, X.Y.Z")
-    parser.add_argument("--soversion", required=True)
+    parser.add_argument("--library-version", required=True,
+                        help="the library's, major.minor.patch; major is the SOVERSION")
     parser.add_argument("--multiarch", required=True)
     parser.add_argument("--desktop-id", required=True)
     parser.add_argument("--menu-icons", required=True)
@@ -182,8 +183,8 @@ def main():
     args = parser.parse_args()
     # The builds below use every core; the tests that wait for windows come first.
     os.nice(10)
+    args.soversion = args.library_version.split(".")[0]
     args.runtime = f"libzembra{args.soversion}"
-    args.minor_patch = ".".join(args.version.split(".")[1:3])
 
     return report(lambda: check(args))
 
