@@ -167,7 +167,8 @@ struct Zembra::Private {
     QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
     QPointer<SearchPopup> search; // made on first use; a child of the component
     std::unique_ptr<detail::ConsoleSwitchKeys> consoleKeys;
-    // A menu of this bar opened while Alt was down, and Alt has not come up since.
+    // The last menu of this bar to open did so while Alt was down, and Alt has not come up
+    // since.
     bool altHeldSinceMenuOpened = false;
 
     bool isOwnMenu(QObject *object) const
@@ -189,8 +190,11 @@ struct Zembra::Private {
     {
         switch (event->type()) {
         case QEvent::Show:
-            if ((QGuiApplication::keyboardModifiers() & Qt::AltModifier) && isOwnMenu(watched))
-                altHeldSinceMenuOpened = true;
+            // Set anew by every menu, so that an Alt release another window took leaves
+            // nothing behind.
+            if (isOwnMenu(watched))
+                altHeldSinceMenuOpened =
+                    QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
             return false;
         case QEvent::KeyRelease:
             if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
