@@ -1,5 +1,6 @@
 #include "searchpopup.h"
 
+#include "choosable.h"
 #include "translation.h"
 
 #include <QAbstractListModel>
@@ -26,7 +27,7 @@ void collect(const QList<QAction *> &actions, QStringList &captions,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+        if (!detail::isReachable(*action))
             continue;
         captions.push_back(action->text());
         if (const QMenu *menu = action->menu())
@@ -341,7 +342,7 @@ void SearchPopup::choose(const QModelIndex &index)
     const QPointer<QAction> action = m_model->action(index);
     close();
     // The item may have changed while the popup was open; choose only what its menu could.
-    if (action && action->isEnabled() && action->isVisible())
+    if (action && detail::isChoosable(*action))
         action->trigger(); // may destroy this popup and its owner: nothing after this
 }
 
