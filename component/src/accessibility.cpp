@@ -5,8 +5,11 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QCoreApplication>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -17,6 +20,59 @@
 namespace zembra::detail {
 
 namespace {
+
+// The access letter of an action's text in lower case, as GTK names keys; "" for none.
+QString accessKeyName(const QAction *action)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+    if (mnemonic.isEmpty())
+        return {};
+    const QString key = QKeySequence(mnemonic[0].key()).toString(QKeySequence::PortableText);
+    return key.size() == 1 ? key.toLower() : QString();
+}
+
+// A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Alt>F12"), the form that
+// readers on AT-SPI turn into words; "" for none or a key with no X name here.
+QString gtkAccelerator(const QKeySequence &shortcut)
+{
+    if (shortcut.isEmpty())
+        return {};
+    const QKeyCombination keys = shortcut[0];
+    const Qt::Key key = keys.key();
+    QString name;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        name = QChar(u'a' + (key - Qt::Key_A));
+    else if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        name = QChar(u'0' + (key - Qt::Key_0));
+    else if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    else {
+        static const QHash<int, QString> names = {
+            {Qt::Key_Return, QStringLiteral("Return")}, {Qt::Key_Enter, QStringLiteral("KP_Enter")},
+            {Qt::Key_Escape, QStringLiteral("Escape")}, {Qt::Key_Tab, QStringLiteral("Tab")},
+            {Qt::Key_Space, QStringLiteral("space")}, {Qt::Key_Backspace, QStringLiteral("BackSpace")},
+            {Qt::Key_Insert, QStringLiteral("Insert")}, {Qt::Key_Delete, QStringLiteral("Delete")},
+            {Qt::Key_Home, QStringLiteral("Home")}, {Qt::Key_End, QStringLiteral("End")},
+            {Qt::Key_PageUp, QStringLiteral("Page_Up")}, {Qt::Key_PageDown, QStringLiteral("Page_Down")},
+            {Qt::Key_Left, QStringLiteral("Left")}, {Qt::Key_Up, QStringLiteral("Up")},
+            {Qt::Key_Right, QStringLiteral("Right")}, {Qt::Key_Down, QStringLiteral("Down")},
+        };
+        name = names.value(key);
+    }
+    if (name.isEmpty())
+        return {};
+    const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
+    QString prefix;
+    if (modifiers & Qt::ShiftModifier)
+        prefix += QStringLiteral("<Shift>");
+    if (modifiers & Qt::ControlModifier)
+        prefix += QStringLiteral("<Control>");
+    if (modifiers & Qt::AltModifier)
+        prefix += QStringLiteral("<Alt>");
+    if (modifiers & Qt::MetaModifier)
+        prefix += QStringLiteral("<Super>");
+    return prefix + name;
+}
 
 // One item action of a component, in its menu or on the bar. Qt's own interface for menu
 // items reports a check item as a plain menu item (checked, but not checkable), so this
@@ -67,6 +123,14 @@ public:
             return withoutAccessMarks(m_action->text());
         case QAccessible::Accelerator:
             return keyBinding();
+        case QAccessible::Description:
+            // Readers announce a menu item's role only as "menu item" or not at all; say
+            // that this one opens a menu, as they do for other toolkits' menus.
+            if (!submenu())
+                return {};
+            return qobject_cast<QMenuBar *>(container())
+                       ? QCoreApplication::translate("zembra::ItemAccessible", "menu")
+                       : QCoreApplication::translate("zembra::ItemAccessible", "submenu");
         default:
             return {};
         }
@@ -151,20 +215,32 @@ public:
 
     QStringList keyBindingsForAction(const QString &name) const override
     {
+        if (!actionNames().contains(name))
+            return {};
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+        // AT-SPI joins these with ";". Readers there parse a menu item's key binding as
+        // "mnemonic;path of access keys;shortcut" in GTK's accelerator syntax, and speak
+        // the shortcut only when it comes in that form.
+        const QString shortcut = gtkAccelerator(m_action->shortcut());
+        const QString mnemonic = accessKeyName(m_action);
+        if (shortcut.isEmpty() && mnemonic.isEmpty())
+            return {};
+        return {mnemonic, accessKeyPath(), shortcut};
+#else
         const QString binding = keyBinding();
-        return actionNames().contains(name) && !binding.isEmpty() ? QStringList{binding}
-                                                                   : QStringList{};
+        return binding.isEmpty() ? QStringList{} : QStringList{binding};
+#endif
     }
 
 private:
     // The bar or the menu that shows the action. The component puts each action into
     // exactly one; the bar's overflow menu may hold it too, and the bar comes first.
-    QWidget *container() const
+    QWidget *container() const { return m_action ? containerOf(m_action) : nullptr; }
+
+    static QWidget *containerOf(QAction *action)
     {
-        if (!m_action)
-            return nullptr;
         QMenu *menu = nullptr;
-        for (QObject *holder : m_action->associatedObjects()) {
+        for (QObject *holder : action->associatedObjects()) {
             if (auto *bar = qobject_cast<QMenuBar *>(holder))
                 return bar;
             if (!menu)
@@ -188,6 +264,26 @@ private:
         if (!m_action->shortcut().isEmpty())
             return m_action->shortcut().toString(QKeySequence::NativeText);
         return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
+    }
+
+    // The access keys that reach the action from the window, GTK's way: "<Alt>e:t".
+    QString accessKeyPath() const
+    {
+        QStringList keys;
+        for (QAction *action = m_action; action;) {
+            const QString key = accessKeyName(action);
+            if (key.isEmpty())
+                return {};
+            QWidget *holder = containerOf(action);
+            if (qobject_cast<QMenuBar *>(holder)) {
+                keys.prepend(QStringLiteral("<Alt>") + key);
+                break;
+            }
+            keys.prepend(key);
+            auto *menu = qobject_cast<QMenu *>(holder);
+            action = menu ? menu->menuAction() : nullptr;
+        }
+        return keys.join(u':');
     }
 
     QPointer<QAction> m_action;
@@ -240,6 +336,59 @@ private:
     QMenu *menu() const { return static_cast<QMenu *>(widget()); }
 };
 
+// A message for screen readers: a notification that shows itself each time it says
+// something new. Readers speak a notification as it appears, wherever their focus is,
+// which is what a change the user caused but no longer sees needs.
+class Announcement final : public QAccessibleObject {
+public:
+    explicit Announcement(QObject *anchor) : QAccessibleObject(anchor) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        auto *owner = qobject_cast<QWidget *>(object()->parent());
+        return owner ? QAccessible::queryAccessibleInterface(owner->window()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? m_text : QString();
+    }
+    void setText(QAccessible::Text kind, const QString &text) override
+    {
+        if (kind == QAccessible::Name)
+            m_text = text;
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QString m_text;
+};
+
+// Says `text` through the announcement of the component `owner`, made on first use.
+void announce(QWidget *owner, const QString &text)
+{
+    static const QString anchorName = QStringLiteral("zembraAnnouncement");
+    auto *anchor = owner->findChild<QObject *>(anchorName, Qt::FindDirectChildrenOnly);
+    QAccessibleInterface *notice = nullptr;
+    if (anchor) {
+        notice = QAccessible::accessibleInterface(anchor->property("zembraAccessibleId").toUInt());
+    } else {
+        anchor = new QObject(owner);
+        anchor->setObjectName(anchorName);
+    }
+    if (!notice) {
+        // The cache owns the interface and drops it with its anchor.
+        notice = new Announcement(anchor);
+        anchor->setProperty("zembraAccessibleId", QAccessible::registerAccessibleInterface(notice));
+    }
+    notice->setText(QAccessible::Name, text);
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
 // The component that made the action, or nullptr for any other action.
 Zembra *ownerOf(QAction *action)
 {
@@ -278,6 +427,16 @@ void announceToggles(QAction *action)
         changed.checked = true;
         QAccessibleStateChangeEvent event(action, changed);
         QAccessible::updateAccessibility(&event);
+    });
+    // Chosen from a menu, the item is gone from the screen before its mark changes, and a
+    // reader says the state of focused things only: tell the new state in words.
+    QObject::connect(action, &QAction::triggered, action, [action](bool checked) {
+        auto *owner = qobject_cast<QWidget *>(action->parent());
+        if (!owner || !action->isCheckable())
+            return;
+        const QString name = withoutAccessMarks(action->text());
+        announce(owner, checked ? QCoreApplication::translate("zembra::ItemAccessible", "%1 checked").arg(name)
+                                : QCoreApplication::translate("zembra::ItemAccessible", "%1 not checked").arg(name));
     });
 }
 

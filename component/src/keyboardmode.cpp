@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -31,6 +32,82 @@ public:
         }
         QProxyStyle::drawControl(element, option, painter, widget);
     }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        // Disabled items can be highlighted, so the arrows reach them and a screen reader
+        // learns they exist; choosing one does nothing (MenuKeys).
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Keys in the bar's menus that Qt's menus get wrong for a menu bar's user.
+class MenuKeys final : public QObject {
+public:
+    MenuKeys(QMenuBar &bar, QStyle *style) : QObject(&bar), m_bar(bar), m_style(style)
+    {
+        bar.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_bar) {
+            if (event->type() == QEvent::ChildPolished)
+                adopt(static_cast<QChildEvent *>(event)->child());
+            else if (event->type() == QEvent::KeyPress)
+                return spaceFromAMenu(*static_cast<QKeyEvent *>(event));
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress)
+            return choosesDisabled(*static_cast<QMenu *>(watched), *static_cast<QKeyEvent *>(event));
+        return false;
+    }
+
+private:
+    // The bar's menus are its children: each draws with the bar's style and gets this filter.
+    void adopt(QObject *child)
+    {
+        auto *menu = qobject_cast<QMenu *>(child);
+        if (!menu || menu->style() == m_style)
+            return;
+        menu->setStyle(m_style);
+        menu->installEventFilter(this);
+    }
+
+    // A menu hands the bar every key it does not take itself, and the bar treats Space as
+    // Down on its current title: it would close a submenu and reopen the title's menu on
+    // its first item. A stock menu of its own does nothing with Space unless its style
+    // makes Space choose, and then it takes the key before the bar sees it.
+    bool spaceFromAMenu(const QKeyEvent &key) const
+    {
+        return key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier &&
+               qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    // Enter (or Space, where it chooses) on a highlighted disabled item: a menu would close
+    // as if something were chosen. Nothing happens instead, and the menu stays open.
+    static bool choosesDisabled(const QMenu &menu, const QKeyEvent &key)
+    {
+        const QAction *active = menu.activeAction();
+        if (!active || active->isEnabled())
+            return false;
+        switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Select:
+            return true;
+        case Qt::Key_Space:
+            return menu.style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, &menu);
+        default:
+            return false;
+        }
+    }
+
+    QMenuBar &m_bar;
+    QStyle *m_style;
 };
 
 } // namespace
@@ -40,6 +117,7 @@ void showKeyboardHighlight(QMenuBar &bar)
     auto *style = new KeyboardHighlightStyle(QApplication::style()->name());
     style->setParent(&bar);
     bar.setStyle(style);
+    new MenuKeys(bar, style);
 }
 
 void toggleKeyboardMode(QMenuBar &bar)
