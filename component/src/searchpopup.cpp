@@ -1,6 +1,7 @@
 #include "searchpopup.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,13 +19,16 @@ namespace zembra {
 namespace {
 
 constexpr int kShortcutRole = Qt::UserRole;
+// Whether choosing the row would choose its item: false for a disabled item, or one in
+// the menu of a disabled head.
+constexpr int kAvailableRole = Qt::UserRole + 1;
 constexpr int kVisibleRows = 12;
 
 void collect(const QList<QAction *> &actions, QStringList &captions,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+        if (action->isSeparator() || !action->isVisible())
             continue;
         captions.push_back(action->text());
         if (const QMenu *menu = action->menu())
@@ -50,6 +54,8 @@ public:
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         const QString shortcut = index.data(kShortcutRole).toString();
+        const QPalette::ColorGroup group =
+            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         // A little room at the right end, as a menu leaves after the shortcut.
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
                                    .adjusted(0, 0, -gap(opt.fontMetrics) / 4, 0);
@@ -76,8 +82,8 @@ public:
             const bool selected = opt.state & QStyle::State_Selected;
             painter->save();
             painter->setFont(opt.font);
-            painter->setPen(opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText
-                                                                         : QPalette::Text));
+            painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText
+                                                              : QPalette::Text));
             painter->drawText(textRect, int(Qt::AlignRight | Qt::AlignVCenter), shortcut);
             painter->restore();
         }
@@ -108,6 +114,11 @@ protected:
         option->decorationSize = slot;
         if (index.data(Qt::CheckStateRole).isValid())
             option->icon = QIcon();
+        // Drawn greyed, as its menu draws it; still a row the arrows can reach.
+        if (!index.data(kAvailableRole).toBool()) {
+            option->state &= ~QStyle::State_Enabled;
+            option->palette.setCurrentColorGroup(QPalette::Disabled);
+        }
     }
 
 private:
@@ -171,6 +182,8 @@ public:
             if (action && action->isCheckable())
                 return action->isChecked() ? Qt::Checked : Qt::Unchecked;
             return {};
+        case kAvailableRole:
+            return action && isAvailable(*action);
         case kShortcutRole:
         case Qt::AccessibleDescriptionRole:
             return action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
@@ -193,6 +206,20 @@ private:
     ItemSearch m_search;
     std::vector<qsizetype> m_rows;
 };
+
+bool isAvailable(const QAction &item)
+{
+    for (const QAction *action = &item; action;) {
+        if (!action->isEnabled() || !action->isVisible())
+            return false;
+        const QMenu *menu = nullptr;
+        for (QObject *holder : action->associatedObjects())
+            if ((menu = qobject_cast<QMenu *>(holder)))
+                break;
+        action = menu ? menu->menuAction() : nullptr;
+    }
+    return true;
+}
 
 std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 {
@@ -230,7 +257,10 @@ SearchPopup::SearchPopup(QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFocusProxy(m_filter);
+    // The filter line keeps the focus, so a screen reader stays there and hears each new
+    // match and count in its description; a list holding the focus (or its proxy) would
+    // take the reader into the list at the first key.
+    m_list->setFocusPolicy(Qt::NoFocus);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -268,14 +298,16 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
     }
     applyFilter(QString());
 
-    // Across the top of the host's client area, wide enough for a long path, and on screen.
+    // Dropped from the bar like a menu: its leading edge on the window's, just below the
+    // bar, wide enough for a long path, and on screen.
     const QRect client(hostWindow->mapToGlobal(QPoint(0, 0)), hostWindow->size());
     const int top = client.top() + (bar.isVisible() ? bar.geometry().bottom() + 1 : 0);
     const QFontMetrics metrics(font());
     const int rowHeight = std::max(m_list->sizeHintForRow(0), metrics.height() + 4);
-    QSize size(std::max(client.width(), metrics.averageCharWidth() * 64),
-               m_filter->sizeHint().height() + rowHeight * kVisibleRows + 16);
-    QRect area = QRect(QPoint(client.center().x() - size.width() / 2, top), size);
+    const QSize size(std::max(client.width(), metrics.averageCharWidth() * 64),
+                     m_filter->sizeHint().height() + rowHeight * kVisibleRows + 16);
+    const bool mirrored = hostWindow->layoutDirection() == Qt::RightToLeft;
+    QRect area(QPoint(mirrored ? client.right() + 1 - size.width() : client.left(), top), size);
     if (const QScreen *screen = hostWindow->screen()) {
         const QRect available = screen->availableGeometry();
         area.setSize(area.size().boundedTo(available.size()));
@@ -285,6 +317,12 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
                                 std::max(available.top(), available.bottom() - area.height() + 1)));
     }
     setGeometry(area);
+    if (m_host != hostWindow) {
+        if (m_host)
+            m_host->removeEventFilter(this);
+        m_host = hostWindow;
+        m_host->installEventFilter(this);
+    }
     show();
     m_filter->setFocus(Qt::PopupFocusReason);
 }
@@ -316,6 +354,8 @@ void SearchPopup::describeCurrent()
         parts << shortcut;
     if (const QVariant mark = current.data(Qt::CheckStateRole); mark.isValid())
         parts << (mark.value<Qt::CheckState>() == Qt::Checked ? tr("checked") : tr("not checked"));
+    if (!current.data(kAvailableRole).toBool())
+        parts << tr("unavailable");
     parts << tr("%1 of %2").arg(current.row() + 1).arg(count);
     const QString where = parts.join(QStringLiteral(", "));
     m_filter->setAccessibleDescription(where);
@@ -325,14 +365,25 @@ void SearchPopup::describeCurrent()
 void SearchPopup::choose(const QModelIndex &index)
 {
     const QPointer<QAction> action = m_model->action(index);
+    // As in its menu, an unavailable item is not chosen and the popup stays open. The item
+    // may have changed while the popup was open: what counts is its state now.
+    if (!action || !isAvailable(*action))
+        return;
     close();
-    // The item may have changed while the popup was open; choose only what its menu could.
-    if (action && action->isEnabled() && action->isVisible())
-        action->trigger(); // may destroy this popup and its owner: nothing after this
+    action->trigger(); // may destroy this popup and its owner: nothing after this
 }
 
 bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_host && event->type() == QEvent::WindowActivate && isVisible() &&
+        m_filter->hasFocus()) {
+        // On X11 the host window is activated again once the popup has taken the keyboard,
+        // after the filter line took the focus; a screen reader then reads the window and
+        // would stay there. Tell it the focus again.
+        QAccessibleEvent focus(m_filter, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+        return false;
+    }
     if (watched != m_filter || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

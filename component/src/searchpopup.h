@@ -26,17 +26,22 @@ struct SearchItem {
     QString path;
 };
 
-// The items under `bar` that a menu choice could raise ItemClick for, in menu order
-// (depth first): enabled and visible, not separators, not submenu heads. Nothing under a
-// disabled or hidden head is offered, since its menu cannot be opened.
+// The items under `bar` that a menu shows and a choice could raise ItemClick for, in menu
+// order (depth first): visible, not separators, not submenu heads, nothing under a hidden
+// head. Disabled items are listed too, as their menus show them; see isAvailable.
 std::vector<SearchItem> searchableItems(const QMenuBar &bar);
+
+// Whether choosing `item` would choose it: it and every head above it are enabled and
+// visible.
+bool isAvailable(const QAction &item);
 
 class SearchModel;
 
 // A popup window (Qt::Popup) with a filter line and the list of matching items.
 //
 // Keys in the filter line: typing filters at once; Up, Down, Page Up and Page Down move
-// the current match; Enter chooses it; Escape closes with nothing chosen. Closing by any
+// the current match; Enter chooses it (an unavailable match, drawn greyed, is not chosen
+// and the popup stays open); Escape closes with nothing chosen. Closing by any
 // way gives the focus back to the widget that had it, as popups do. A click on a match
 // chooses it too, from the event loop once the click has been handled. Choosing closes
 // the popup first, then triggers the item's action, so the item's handler may destroy
@@ -45,7 +50,8 @@ class SearchModel;
 // For screen readers the filter line and the list have names; the list's description
 // says how many items match, and the filter line's description and the window title say
 // the current match ("Debug ▸ Windows ▸ BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item
-// adds "checked" or "not checked").
+// adds "checked" or "not checked", an unavailable one "unavailable"). The filter line
+// keeps the focus, so a reader hears its new description after every key.
 class SearchPopup : public QFrame {
     Q_OBJECT
 public:
@@ -74,6 +80,7 @@ private:
     QLineEdit *m_filter;
     QListView *m_list;
     SearchModel *m_model;
+    QPointer<QWidget> m_host; // watched for its activation while the popup is open
 };
 
 } // namespace zembra
