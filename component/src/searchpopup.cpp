@@ -1,5 +1,7 @@
 #include "searchpopup.h"
 
+#include "announcement.h"
+
 #include <QAbstractListModel>
 #include <QAccessible>
 #include <QAction>
@@ -38,6 +40,20 @@ void collect(const QList<QAction *> &actions, QStringList &captions,
         captions.pop_back();
     }
 }
+
+// The list of matches. Qt's list view reports its current row as focused to screen readers
+// even while it does not have the focus; this one leaves that to the base view, which
+// reports it only when the list has the focus. It never takes it: the filter line keeps it.
+class MatchList : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
+    }
+};
 
 // Draws a row the way a menu shows an item: one column for icons and check marks, kept
 // on every row so that the paths line up, then the path, then the shortcut right-aligned.
@@ -232,7 +248,7 @@ std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 SearchPopup::SearchPopup(QWidget *parent)
     : QFrame(parent, Qt::Popup),
       m_filter(new QLineEdit(this)),
-      m_list(new QListView(this)),
+      m_list(new MatchList(this)),
       m_model(new SearchModel(this))
 {
     setObjectName(QStringLiteral("zembraSearch"));
@@ -317,14 +333,20 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
                                 std::max(available.top(), available.bottom() - area.height() + 1)));
     }
     setGeometry(area);
-    if (m_host != hostWindow) {
-        if (m_host)
-            m_host->removeEventFilter(this);
-        m_host = hostWindow;
-        m_host->installEventFilter(this);
-    }
     show();
     m_filter->setFocus(Qt::PopupFocusReason);
+    // Showing a popup reports the host window as activated again, after the filter line
+    // took the focus; a screen reader then reads the window and stays there. Tell it the
+    // focus once more when that is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible() && m_filter->hasFocus()) {
+                QAccessibleEvent focus(m_filter, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SearchPopup::applyFilter(const QString &text)
@@ -345,6 +367,7 @@ void SearchPopup::describeCurrent()
     if (!current.isValid()) {
         m_filter->setAccessibleDescription(matches);
         setWindowTitle(tr("Find a menu item: %1").arg(matches));
+        sayChange(matches);
         return;
     }
     // What a screen reader says for the current match: its path, shortcut and mark, then
@@ -360,6 +383,17 @@ void SearchPopup::describeCurrent()
     const QString where = parts.join(QStringLiteral(", "));
     m_filter->setAccessibleDescription(where);
     setWindowTitle(tr("Find a menu item: %1").arg(where));
+    sayChange(where);
+}
+
+void SearchPopup::sayChange(const QString &text)
+{
+    // Readers speak the filter line's description when it takes the focus, but not when it
+    // changes (Qt's bridge sends no new text with that event): say each new match and
+    // count once the popup is open.
+    if (isVisible() && text != m_said)
+        detail::announce(this, text);
+    m_said = text;
 }
 
 void SearchPopup::choose(const QModelIndex &index)
@@ -375,15 +409,6 @@ void SearchPopup::choose(const QModelIndex &index)
 
 bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && event->type() == QEvent::WindowActivate && isVisible() &&
-        m_filter->hasFocus()) {
-        // On X11 the host window is activated again once the popup has taken the keyboard,
-        // after the filter line took the focus; a screen reader then reads the window and
-        // would stay there. Tell it the focus again.
-        QAccessibleEvent focus(m_filter, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-        return false;
-    }
     if (watched != m_filter || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -51,7 +51,8 @@ class SearchModel;
 // says how many items match, and the filter line's description and the window title say
 // the current match ("Debug ▸ Windows ▸ BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item
 // adds "checked" or "not checked", an unavailable one "unavailable"). The filter line
-// keeps the focus, so a reader hears its new description after every key.
+// keeps the focus; after every key that changes the match or the count, the new
+// description is also announced, since readers do not speak a changed description.
 class SearchPopup : public QFrame {
     Q_OBJECT
 public:
@@ -76,11 +77,12 @@ private:
     void applyFilter(const QString &text);
     void choose(const QModelIndex &index);
     void describeCurrent();
+    void sayChange(const QString &text);
 
     QLineEdit *m_filter;
     QListView *m_list;
     SearchModel *m_model;
-    QPointer<QWidget> m_host; // watched for its activation while the popup is open
+    QString m_said; // the match and count a screen reader heard last
 };
 
 } // namespace zembra
