@@ -5,6 +5,7 @@
 #include "itemmodel.h"
 #include "keyboardmode.h"
 #include "searchpopup.h"
+#include "translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,15 +178,16 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
                           QStringLiteral("the menu component must be placed inside a QMainWindow"));
 
     d->settings = settings;
+    detail::installTranslation();
     detail::installItemAccessibility();
     d->font = new ZembraFont(settings.font, this);
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);
     // The rectangle draws nothing, but a screen reader's review still lists it; an unnamed
     // "filler" would leave the user wondering what they missed. A host may rename it.
-    setAccessibleName(QStringLiteral("Menu component"));
-    setAccessibleDescription(QStringLiteral("Places the menu bar on this window; it has no "
-                                            "content of its own"));
+    setAccessibleName(tr("Menu component"));
+    setAccessibleDescription(tr("Places the menu bar on this window; it has no content of its "
+                                "own"));
 
     d->bar = new QMenuBar(host);
     d->bar->setFont(d->font->toQFont());

@@ -76,9 +76,11 @@ class AccessibilityBus:
 class AccessibleProgram(Program):
     """zembra-demo with Qt's accessibility bridge on from the start."""
 
-    def __init__(self, path, workdir, args=()):
+    def __init__(self, path, workdir, args=(), extra_env=None):
+        """extra_env adds to or overrides the program's environment."""
         super().__init__(path, workdir, args=args,
-                         extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+                         extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                                    **(extra_env or {})})
 
     def application(self):
         """The program's application object on the accessibility bus."""
