@@ -129,7 +129,8 @@ public:
             return {};
         const QFontMetrics metrics = box()->fontMetrics();
         const QRect caret = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int origin = caret.x() - metrics.horizontalAdvance(shown.left(box()->cursorPosition()));
+        const int origin =
+            caret.x() - metrics.horizontalAdvance(shown.left(box()->cursorPosition()));
         const QRect local(origin + metrics.horizontalAdvance(shown.left(offset)), caret.y(),
                           metrics.horizontalAdvance(shown.at(offset)), caret.height());
         return QRect(box()->mapToGlobal(local.topLeft()), local.size());
@@ -160,7 +161,10 @@ public:
 
     // ---- editing --------------------------------------------------------------------
 
-    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, {});
+    }
 
     void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
 

@@ -23,7 +23,7 @@ namespace zembra::detail {
 namespace {
 
 // The access letter of an action's text in lower case, as GTK names keys; "" for none.
-QString accessKeyName(const QAction *action)
+[[maybe_unused]] QString accessKeyName(const QAction *action)
 {
     const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
     if (mnemonic.isEmpty())
@@ -34,7 +34,7 @@ QString accessKeyName(const QAction *action)
 
 // A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Alt>F12"), the form that
 // readers on AT-SPI turn into words; "" for none or a key with no X name here.
-QString gtkAccelerator(const QKeySequence &shortcut)
+[[maybe_unused]] QString gtkAccelerator(const QKeySequence &shortcut)
 {
     if (shortcut.isEmpty())
         return {};
@@ -48,17 +48,16 @@ QString gtkAccelerator(const QKeySequence &shortcut)
     else if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
         name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
     else {
-        static const QHash<int, QString> names = {
-            {Qt::Key_Return, QStringLiteral("Return")}, {Qt::Key_Enter, QStringLiteral("KP_Enter")},
-            {Qt::Key_Escape, QStringLiteral("Escape")}, {Qt::Key_Tab, QStringLiteral("Tab")},
-            {Qt::Key_Space, QStringLiteral("space")}, {Qt::Key_Backspace, QStringLiteral("BackSpace")},
-            {Qt::Key_Insert, QStringLiteral("Insert")}, {Qt::Key_Delete, QStringLiteral("Delete")},
-            {Qt::Key_Home, QStringLiteral("Home")}, {Qt::Key_End, QStringLiteral("End")},
-            {Qt::Key_PageUp, QStringLiteral("Page_Up")}, {Qt::Key_PageDown, QStringLiteral("Page_Down")},
-            {Qt::Key_Left, QStringLiteral("Left")}, {Qt::Key_Up, QStringLiteral("Up")},
-            {Qt::Key_Right, QStringLiteral("Right")}, {Qt::Key_Down, QStringLiteral("Down")},
+        // The other keys the component's key table knows, by their X key names.
+        static const QHash<int, const char *> names = {
+            {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "KP_Enter"}, {Qt::Key_Escape, "Escape"},
+            {Qt::Key_Tab, "Tab"},       {Qt::Key_Space, "space"},    {Qt::Key_Backspace, "BackSpace"},
+            {Qt::Key_Insert, "Insert"}, {Qt::Key_Delete, "Delete"},  {Qt::Key_Home, "Home"},
+            {Qt::Key_End, "End"},       {Qt::Key_PageUp, "Page_Up"}, {Qt::Key_PageDown, "Page_Down"},
+            {Qt::Key_Left, "Left"},     {Qt::Key_Up, "Up"},          {Qt::Key_Right, "Right"},
+            {Qt::Key_Down, "Down"},
         };
-        name = names.value(key);
+        name = QLatin1String(names.value(key, ""));
     }
     if (name.isEmpty())
         return {};
@@ -382,9 +381,10 @@ void announceToggles(QAction *action)
         auto *owner = qobject_cast<QWidget *>(action->parent());
         if (!owner || !action->isCheckable())
             return;
-        const QString name = withoutAccessMarks(action->text());
-        announce(owner, checked ? QCoreApplication::translate("zembra::ItemAccessible", "%1 checked").arg(name)
-                                : QCoreApplication::translate("zembra::ItemAccessible", "%1 not checked").arg(name));
+        const char *said = checked ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
+                                   : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");
+        announce(owner, QCoreApplication::translate("zembra::ItemAccessible", said)
+                            .arg(withoutAccessMarks(action->text())));
     });
 }
 

@@ -62,7 +62,8 @@ public:
             return false;
         }
         if (event->type() == QEvent::KeyPress)
-            return choosesDisabled(*static_cast<QMenu *>(watched), *static_cast<QKeyEvent *>(event));
+            return choosesDisabled(*static_cast<QMenu *>(watched),
+                                   *static_cast<QKeyEvent *>(event));
         return false;
     }
 
