@@ -271,8 +271,8 @@ SearchPopup::SearchPopup(QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The filter line keeps the focus, so a screen reader stays there and hears each new
-    // match and count in its description; a list holding the focus (or its proxy) would
+    // The filter line keeps the focus, so a screen reader stays there while the user
+    // types; a list that took the focus (or had the filter line as its focus proxy) would
     // take the reader into the list at the first key.
     m_list->setFocusPolicy(Qt::NoFocus);
 
