@@ -1,6 +1,7 @@
 #include "keyboardmode.h"
 
 #include <QApplication>
+#include <QActionEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,24 +55,26 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &m_bar) {
-            if (event->type() == QEvent::ChildPolished)
-                adopt(static_cast<QChildEvent *>(event)->child());
-            else if (event->type() == QEvent::KeyPress)
-                return spaceFromAMenu(*static_cast<QKeyEvent *>(event));
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged:
+            adopt(static_cast<QActionEvent *>(event)->action()->menu());
+            return false;
+        case QEvent::KeyPress: {
+            const auto &key = *static_cast<QKeyEvent *>(event);
+            return watched == &m_bar ? spaceFromAMenu(key)
+                                     : choosesDisabled(*static_cast<QMenu *>(watched), key);
+        }
+        default:
             return false;
         }
-        if (event->type() == QEvent::KeyPress)
-            return choosesDisabled(*static_cast<QMenu *>(watched),
-                                   *static_cast<QKeyEvent *>(event));
-        return false;
     }
 
 private:
-    // The bar's menus are its children: each draws with the bar's style and gets this filter.
-    void adopt(QObject *child)
+    // Each menu under the bar draws with the bar's style and gets this filter, from the
+    // moment an entry of the bar or of an adopted menu opens it, long before it is shown.
+    void adopt(QMenu *menu)
     {
-        auto *menu = qobject_cast<QMenu *>(child);
         if (!menu || menu->style() == m_style)
             return;
         menu->setStyle(m_style);

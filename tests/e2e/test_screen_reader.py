@@ -60,10 +60,21 @@ WALK = [
 ECHO_FIRST = {"type brkpt"}
 
 
-def send(keys):
+def send(keys, orca):
     for key in keys:
         if key.startswith("type:"):
             run_tool("xdotool", "type", "--delay", "60", key[len("type:"):])
+        elif key.startswith("alt+"):
+            # Alt held, then the letter, as a person types it. Qt hands each key to the
+            # reader and acts on it only when the reader has answered; a letter pressed
+            # within microseconds of Alt opens its menu first, and the late Alt then
+            # reaches the open menu, which closes on Alt. Orca's echo of Alt is its answer.
+            run_tool("xdotool", "keydown", "alt")
+            try:
+                orca.wait_for_phrases("holding Alt", ["left alt "])
+                press(key[len("alt+"):])
+            finally:
+                run_tool("xdotool", "keyup", "alt")
         else:
             press(key)
 
@@ -102,7 +113,7 @@ def walk(program_path, workdir, report):
                     said += (orca.wait_quiet() if report else
                              orca.wait_for_phrases(what, phrases[1:]))
                 else:
-                    send(keys)
+                    send(keys, orca)
                     said = orca.wait_quiet() if report else orca.wait_for_phrases(what, phrases)
                 if what in ECHO_FIRST and not report and not said[0].endswith(" "):
                     raise Failure(f"before {what}, Orca said {said[0]!r} after "
