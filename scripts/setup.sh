@@ -47,6 +47,8 @@ test_packages=(
   clang libclang-rt-14-dev
   # benchmarks: instruction counts
   valgrind
+  # the API documentation check: doxygen over the public headers, warnings as errors
+  doxygen
 )
 [ "$with_tests" = ON ] && packages+=("${test_packages[@]}")
 

@@ -1,6 +1,7 @@
 #include "searchpopup.h"
 
 #include "announcement.h"
+#include "choosable.h"
 #include "translation.h"
 
 #include <QAbstractListModel>
@@ -31,7 +32,7 @@ void collect(const QList<QAction *> &actions, QStringList &captions,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (action->isSeparator() || !action->isVisible())
+        if (!detail::isShown(*action))
             continue;
         captions.push_back(action->text());
         if (const QMenu *menu = action->menu())
@@ -226,14 +227,17 @@ private:
 
 bool isAvailable(const QAction &item)
 {
+    if (!detail::isChoosable(item))
+        return false;
+    // Its menu opens only when every head above it can be reached.
     for (const QAction *action = &item; action;) {
-        if (!action->isEnabled() || !action->isVisible())
-            return false;
         const QMenu *menu = nullptr;
         for (QObject *holder : action->associatedObjects())
             if ((menu = qobject_cast<QMenu *>(holder)))
                 break;
         action = menu ? menu->menuAction() : nullptr;
+        if (action && !detail::isReachable(*action))
+            return false;
     }
     return true;
 }

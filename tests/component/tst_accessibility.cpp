@@ -50,17 +50,17 @@ void TestAccessibility::itemsReadAsDesigned_data()
     row("plain item: access key, no shortcut", {.caption = "&Close"}, "Close",
         QAccessible::MenuItem, false, false, false, "Alt+C", "c;<Alt>m:c;");
     row("shortcut wins over the access key",
-        {.caption = "&Save", .shift = zembra::CtrlKey, .keyCode = 'S'}, "Save",
+        {.caption = "&Save", .shift = zembra::keys::Ctrl, .keyCode = 'S'}, "Save",
         QAccessible::MenuItem, false, false, false, "Ctrl+S", "s;<Alt>m:s;<Control>s");
     row("&& is a literal ampersand", {.caption = "Find && &Replace"}, "Find & Replace",
         QAccessible::MenuItem, false, false, false, "Alt+R", "r;<Alt>m:r;");
     row("modifiers in GTK's order, a named key",
-        {.caption = "Find S&ymbol", .shift = zembra::CtrlKey | zembra::AltKey | zembra::ShiftKey,
+        {.caption = "Find S&ymbol", .shift = zembra::keys::Ctrl | zembra::keys::Alt | zembra::keys::Shift,
          .keyCode = zembra::keys::F12},
         "Find Symbol", QAccessible::MenuItem, false, false, false, "Ctrl+Alt+Shift+F12",
         "y;<Alt>m:y;<Shift><Control><Alt>F12");
     row("no access letter: a shortcut alone, no path",
-        {.caption = "Full Screen", .shift = zembra::AltKey | zembra::ShiftKey,
+        {.caption = "Full Screen", .shift = zembra::keys::Alt | zembra::keys::Shift,
          .keyCode = zembra::keys::Enter},
         "Full Screen", QAccessible::MenuItem, false, false, false, "Alt+Shift+Return",
         ";;<Shift><Alt>Return");
@@ -69,7 +69,7 @@ void TestAccessibility::itemsReadAsDesigned_data()
     row("check item, on", {.style = zembra::StyleCheck, .caption = "Table", .checked = 1},
         "Table", QAccessible::CheckBox, true, true, false, "", "");
     row("disabled item",
-        {.caption = "&Paste", .shift = zembra::CtrlKey, .keyCode = 'V', .enabled = false},
+        {.caption = "&Paste", .shift = zembra::keys::Ctrl, .keyCode = 'V', .enabled = false},
         "Paste", QAccessible::MenuItem, false, false, true, "Ctrl+V", "p;<Alt>m:p;<Control>v");
     row("separator: no name, never enabled", {.style = zembra::StyleSeparator}, "",
         QAccessible::Separator, false, false, true, "", "");

@@ -160,6 +160,14 @@ def menu_bar(window):
     return find_one(window, "menu bar", lambda node: role(node) == "menu-bar")
 
 
+def focus_active(form, window):
+    """Gives Form1 the focus and waits until Qt has made it the active window: keys that
+    arrive before that reach no shortcut and no menu bar."""
+    form.focus()
+    wait_for("Form1 to become the active window after the focus was set",
+             lambda: "active" in states(window))
+
+
 # ---- Menus as a screen reader reads them ----------------------------------------------
 
 class MenuEntry:

@@ -64,15 +64,17 @@ def send(keys, orca):
     for key in keys:
         if key.startswith("type:"):
             run_tool("xdotool", "type", "--delay", "60", key[len("type:"):])
-        elif key.startswith("alt+"):
-            # Alt held, then the letter, as a person types it. Qt hands each key to the
-            # reader and acts on it only when the reader has answered; a letter pressed
-            # within microseconds of Alt opens its menu first, and the late Alt then
-            # reaches the open menu, which closes on Alt. Orca's echo of Alt is its answer.
+        elif key == "alt" or key.startswith("alt+"):
+            # Alt held until the reader has answered it, then the letter, if any, as a
+            # person types them. While a reader listens, Qt hands it each key and acts on
+            # the key only once it has answered; keys a few microseconds apart can then
+            # take effect out of order (a menu opened by the letter closes again on the
+            # late Alt). Orca's echo of Alt is its answer.
             run_tool("xdotool", "keydown", "alt")
             try:
                 orca.wait_for_phrases("holding Alt", ["left alt "])
-                press(key[len("alt+"):])
+                if key != "alt":
+                    press(key[len("alt+"):])
             finally:
                 run_tool("xdotool", "keyup", "alt")
         else:

@@ -9,8 +9,8 @@ import os
 import shutil
 import sys
 
-from atspi_e2e import (AccessibilityBus, AccessibleProgram, EventRecorder, children, frame,
-                       menu_bar, role, states)
+from atspi_e2e import (AccessibilityBus, AccessibleProgram, EventRecorder, children,
+                       focus_active, frame, menu_bar, role)
 from zembra_e2e import (Form, Program, Screen, StartupDialog, check, main, press, wait_for)
 
 # A German session as a desktop sets it up; the test's own C locale must not leak in.
@@ -27,8 +27,7 @@ def check_popup(screen, form, window):
     popup that says what to do; the popup's title and descriptions count in German."""
     recorder = EventRecorder("focus:")
     recorder.settle()
-    form.focus()
-    wait_for("Form1 to become the active window", lambda: "active" in states(window))
+    focus_active(form, window)
     recorder.clear()
     press("ctrl+alt+i")
     _, filter_line, _ = recorder.wait(

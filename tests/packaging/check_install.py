@@ -25,7 +25,7 @@ from pathlib import Path
 
 PROGRAM = "zembra-demo"
 LIBRARY = "libzembra.so"
-HEADERS = ("zembra.h", "keytable.h", "zembra_export.h")
+HEADERS = ("menubar.h", "zembra.h", "keytable.h", "zembra_export.h")
 PACKAGE = "Zembra"
 PNG_SIZES = (16, 32, 48, 256)
 WINDOW_TITLE = "Form1"
@@ -134,7 +134,10 @@ def check_exported_symbols(library):
                         + "\n  ".join(sorted(foreign)))
     for wanted in ("zembra::Zembra::Zembra(QWidget*, zembra::SavedSettings const&)",
                    "zembra::Zembra::staticMetaObject", "zembra::Zembra::action(int) const",
-                   "zembra::shortcutFor(int, int)"):
+                   "zembra::shortcutFor(int, int)",
+                   "zembra::MenuBar::MenuBar(QMainWindow*)",
+                   "zembra::MenuBar::add(QAction*, zembra::ItemOptions const&)",
+                   "zembra::MenuBar::staticMetaObject"):
         expect(wanted in names, f"{library.name} does not export {wanted}")
 
 
@@ -248,9 +251,11 @@ def run_layout(args):
     return 0
 
 
+VIRTUAL_DISPLAY = Path(__file__).resolve().parent.parent / "support" / "virtual_display.py"
+
+
 def run_launch(args):
-    xvfb_run = shutil.which("xvfb-run")
-    expect(xvfb_run, "xvfb-run not found; scripts/setup.sh installs it (package xvfb)")
+    expect(shutil.which("Xvfb"), "Xvfb not found; scripts/setup.sh installs it (package xvfb)")
     with tempfile.TemporaryDirectory(prefix="zembra-launch-") as work:
         installed = Path(work) / "prefix"
         install(args, installed)
@@ -259,20 +264,16 @@ def run_launch(args):
         prefix.parent.mkdir()
         installed.rename(prefix)
         link = prefix / args.bin_dir / PROGRAM
-        errors = Path(work) / "xvfb.log"
-        command = [xvfb_run, "-a", "-e", str(errors), "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+        command = [sys.executable, str(VIRTUAL_DISPLAY),
                    sys.executable, os.path.abspath(__file__), "window", str(link)]
         # Its own process group, so a hang can be ended without touching anything else.
         process = subprocess.Popen(command, start_new_session=True)
         try:
-            code = process.wait(timeout=90)
+            return process.wait(timeout=90)
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
-            raise Failure("the program under xvfb-run did not finish within 90 s")
-        if code != 0 and errors.exists() and errors.read_text().strip():
-            print("xvfb-run reported:\n" + errors.read_text())
-        return code
+            raise Failure("the program on its virtual display did not finish within 90 s")
 
 
 def read_window(window_id):
@@ -367,13 +368,15 @@ def main():
         p.add_argument("--lib-dir", required=True)
         p.add_argument("--include-dir", required=True)
         p.add_argument("--version", required=True, help="the project's, major.minor...")
+        p.add_argument("--library-version", required=True,
+                       help="the component library's, major.minor.patch; major is the SOVERSION")
     sub.add_parser("window").add_argument("program")
     args = parser.parse_args()
     if args.mode != "window":
         major, minor, patch = (int(p) for p in (args.version.split(".") + ["0", "0"])[:3])
         args.display_version = f"{major}.{minor:02d}"
-        # The library's file carries major.minor.patch, its SONAME the major alone.
-        args.library_version, args.soversion = f"{major}.{minor}.{patch}", f"{major}"
+        # The library's file carries its own major.minor.patch, its SONAME the major alone.
+        args.soversion = args.library_version.split(".")[0]
     try:
         return {"layout": run_layout, "launch": run_launch, "window": run_window}[args.mode](args)
     except (Failure, subprocess.TimeoutExpired) as error:
