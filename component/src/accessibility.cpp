@@ -74,6 +74,33 @@ namespace {
     return prefix + name;
 }
 
+// The bar or the menu that shows the action. The component puts each action into exactly
+// one; the bar's overflow menu may hold it too, and the bar comes first.
+QWidget *containerOf(const QAction *action)
+{
+    QMenu *menu = nullptr;
+    for (QObject *holder : action->associatedObjects()) {
+        if (auto *bar = qobject_cast<QMenuBar *>(holder))
+            return bar;
+        if (!menu)
+            menu = qobject_cast<QMenu *>(holder);
+    }
+    return menu;
+}
+
+// The bar above the action, through the menus that lead to it; nullptr for none.
+QMenuBar *barOf(const QAction *action)
+{
+    while (action) {
+        QWidget *holder = containerOf(action);
+        if (auto *bar = qobject_cast<QMenuBar *>(holder))
+            return bar;
+        auto *menu = qobject_cast<QMenu *>(holder);
+        action = menu ? menu->menuAction() : nullptr;
+    }
+    return nullptr;
+}
+
 // One item action of a component, in its menu or on the bar. Qt's own interface for menu
 // items reports a check item as a plain menu item (checked, but not checkable), so this
 // one reports it as a check box, the role through which Qt's bridges say "checkable".
@@ -233,21 +260,7 @@ public:
     }
 
 private:
-    // The bar or the menu that shows the action. The component puts each action into
-    // exactly one; the bar's overflow menu may hold it too, and the bar comes first.
     QWidget *container() const { return m_action ? containerOf(m_action) : nullptr; }
-
-    static QWidget *containerOf(QAction *action)
-    {
-        QMenu *menu = nullptr;
-        for (QObject *holder : action->associatedObjects()) {
-            if (auto *bar = qobject_cast<QMenuBar *>(holder))
-                return bar;
-            if (!menu)
-                menu = qobject_cast<QMenu *>(holder);
-        }
-        return menu;
-    }
 
     QMenu *submenu() const { return m_action ? m_action->menu() : nullptr; }
 
@@ -378,7 +391,7 @@ void announceToggles(QAction *action)
     // Chosen from a menu, the item is gone from the screen before its mark changes, and a
     // reader says the state of focused things only: tell the new state in words.
     QObject::connect(action, &QAction::triggered, action, [action](bool checked) {
-        auto *owner = qobject_cast<QWidget *>(action->parent());
+        QMenuBar *owner = barOf(action);
         if (!owner || !action->isCheckable())
             return;
         const char *said = checked ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")

@@ -23,6 +23,7 @@ private slots:
     void itemsReadAsDesigned();
     void everyEntryHasItsPlaceInItsMenu();
     void headsSayTheyOpenAMenu();
+    void choosingACheckItemPutsItsNewStateIntoWords();
     void f10TogglesKeyboardModeUnlessAnItemOwnsIt();
 };
 
@@ -161,6 +162,33 @@ void TestAccessibility::headsSayTheyOpenAMenu()
     QCOMPARE(description(title), QStringLiteral("menu"));
     QCOMPARE(description(head), QStringLiteral("submenu"));
     QCOMPARE(description(item), QString());
+}
+
+void TestAccessibility::choosingACheckItemPutsItsNewStateIntoWords()
+{
+    // Chosen from its menu, the item has left the screen before its mark changes: the
+    // bar's notification says the new state (readers hear it as it shows itself).
+    Host host;
+    host.add({.key = "keyView", .caption = "&View"});
+    host.add({.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"});
+    const qint32 build = host.add({.parent = "keyToolbars", .style = zembra::StyleCheck,
+                                   .caption = "&Build"});
+    const auto said = [&]() -> QString {
+        QObject *anchor = host.zembra->menuBarWidget()->findChild<QObject *>(
+            QStringLiteral("zembraAnnouncement"), Qt::FindDirectChildrenOnly);
+        if (!anchor)
+            return QStringLiteral("(nothing)");
+        QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(anchor);
+        return notice && notice->role() == QAccessible::Notification
+                   ? notice->text(QAccessible::Name)
+                   : QStringLiteral("(no notification)");
+    };
+    host.zembra->action(build)->setChecked(true); // by the program: no words
+    QCOMPARE(said(), QStringLiteral("(nothing)"));
+    host.zembra->action(build)->trigger();
+    QCOMPARE(said(), QStringLiteral("Build not checked"));
+    host.zembra->action(build)->trigger();
+    QCOMPARE(said(), QStringLiteral("Build checked"));
 }
 
 void TestAccessibility::f10TogglesKeyboardModeUnlessAnItemOwnsIt()
