@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zembra {
 
@@ -263,6 +264,15 @@ SearchPopup::SearchPopup(QWidget *parent)
     m_filter->setObjectName(QStringLiteral("zembraSearchFilter"));
     m_filter->setClearButtonEnabled(false);
     m_filter->installEventFilter(this);
+    // Showing a popup reports the host window as activated again, after the filter line
+    // took the focus, and on a busy X server the popup's window can lose and regain the
+    // input focus once more while it opens: each time a screen reader reads the window
+    // and stays there. So after every change of the focus window while the popup is
+    // open, the filter line's focus is told once more.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (isVisible())
+            reportFilterFocusLater();
+    });
 
     m_list->setObjectName(QStringLiteral("zembraSearchList"));
     m_list->setModel(m_model);
@@ -351,9 +361,12 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
     setGeometry(area);
     show();
     m_filter->setFocus(Qt::PopupFocusReason);
-    // Showing a popup reports the host window as activated again, after the filter line
-    // took the focus; a screen reader then reads the window and stays there. Tell it the
-    // focus once more when that is done.
+    reportFilterFocusLater();
+}
+
+void SearchPopup::reportFilterFocusLater()
+{
+    // From the event loop, after the activation report that prompted it.
     QMetaObject::invokeMethod(
         this,
         [this] {

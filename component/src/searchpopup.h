@@ -82,6 +82,8 @@ private:
     void choose(const QModelIndex &index);
     void describeCurrent();
     void sayChange(const QString &text);
+    // Tells a screen reader, from the event loop, that the filter line has the focus.
+    void reportFilterFocusLater();
     // Sets every text the popup shows or gives a screen reader in the current language.
     void retranslate();
 
