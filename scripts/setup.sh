@@ -42,6 +42,8 @@ test_packages=(
   clang libclang-rt-14-dev
   # benchmarks: instruction counts
   valgrind
+  # benchmarks: the plot of the results
+  python3-matplotlib
 )
 [ "$with_tests" = ON ] && packages+=("${test_packages[@]}")
 
