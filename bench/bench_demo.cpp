@@ -94,7 +94,7 @@ void BM_PeerChoice(benchmark::State &state)
     state.counters["log_chars"] = double(text1->text().size());
 }
 BENCHMARK(BM_PeerChoice)
-    ->Arg(0)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)
+    ->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)
     ->Unit(benchmark::kMicrosecond);
 
 // The first choice after the user pasted N characters into Text1 (at the caret, the start
@@ -114,7 +114,9 @@ void BM_ChoiceAfterPaste(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ChoiceAfterPaste)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+// Few iterations: each one's untimed paste takes up to seconds.
+BENCHMARK(BM_ChoiceAfterPaste)->Arg(1000000)->Arg(10000000)->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 double processCpuSeconds()
 {
