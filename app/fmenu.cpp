@@ -30,9 +30,9 @@ FMenu::FMenu(QWidget *parent) : QMainWindow(parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(app::layout::text1);
     // A screen reader announces the box by these, not by its object name.
-    Text1->setAccessibleName(QStringLiteral("Click log"));
+    Text1->setAccessibleName(tr("Click log"));
     Text1->setAccessibleDescription(
-        QStringLiteral("The menu items you chose, one line each, newest first"));
+        tr("The menu items you chose, one line each, newest first"));
     // Qt caps a line edit at 32767 characters and silently drops the rest; the click log
     // grows at the front, so the cap would eat the oldest lines.
     Text1->setMaxLength(std::numeric_limits<int>::max());

@@ -4,6 +4,8 @@
 #include "zembra_version.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +34,18 @@ bool openClosedStandardStreams()
     return true;
 }
 
+// The program's own texts (the start-up failure dialog, the click log's context menu) in
+// the user's language, when the program speaks it; the menu component brings its own.
+void installTranslation(QApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(), QStringLiteral(ZEMBRA_PROGRAM_NAME), QStringLiteral("_"),
+                         QStringLiteral(":/zembra-demo/translations")))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,6 +55,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral(ZEMBRA_PROGRAM_NAME));
     QApplication::setApplicationVersion(QStringLiteral(ZEMBRA_DISPLAY_VERSION));
+    installTranslation(application);
 
     // Set before any window exists, so every window, the message box included, gets it.
     QApplication::setWindowIcon(app::windowIcon());

@@ -27,7 +27,8 @@ mkdir -p "$out"
 
 common=(--benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true
         --benchmark_report_aggregates_only=true --benchmark_out_format=json)
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# Its own X display, which Xvfb picks free, so another run of the tests cannot share it.
+xvfb=(/usr/bin/python3 tests/support/virtual_display.py)
 export QT_QPA_PLATFORM=offscreen
 quiet() { grep -v -e propagateSizeHints -e "does not support" >&2; }
 

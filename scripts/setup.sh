@@ -21,6 +21,9 @@ done
 packages=(
   # build
   cmake g++ ninja-build qt6-base-dev libgl-dev
+  # Qt 6's lrelease compiles the translations (.ts) into the library and the program;
+  # its lupdate keeps them up to date with the sources
+  qt6-l10n-tools
   # the component reads the X keymap through libxcb
   libxcb1-dev
   # run time: a font for the menus and the text box (Qt draws nothing legible without one)

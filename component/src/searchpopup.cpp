@@ -1,5 +1,7 @@
 #include "searchpopup.h"
 
+#include "translation.h"
+
 #include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
@@ -209,18 +211,15 @@ SearchPopup::SearchPopup(QWidget *parent)
       m_list(new QListView(this)),
       m_model(new SearchModel(this))
 {
+    detail::installTranslation();
     setObjectName(QStringLiteral("zembraSearch"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setAccessibleName(tr("Find a menu item"));
 
     m_filter->setObjectName(QStringLiteral("zembraSearchFilter"));
-    m_filter->setAccessibleName(tr("Find a menu item"));
-    m_filter->setPlaceholderText(tr("Type to find a menu item"));
     m_filter->setClearButtonEnabled(false);
     m_filter->installEventFilter(this);
 
     m_list->setObjectName(QStringLiteral("zembraSearchList"));
-    m_list->setAccessibleName(tr("Matching menu items"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ItemDelegate(m_list));
     // Equal rows let the view lay out 10,000 of them without asking each for its size.
@@ -250,9 +249,23 @@ SearchPopup::SearchPopup(QWidget *parent)
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &SearchPopup::describeCurrent);
+    retranslate();
 }
 
 SearchPopup::~SearchPopup() = default;
+
+void SearchPopup::retranslate()
+{
+    setAccessibleName(tr("Find a menu item"));
+    m_filter->setAccessibleName(tr("Find a menu item"));
+    const QString hint = tr("Type to find a menu item");
+    m_filter->setPlaceholderText(hint);
+    // Qt gives a screen reader the placeholder only while the line has no description of
+    // its own, and the filter line's says the current match: the popup says it instead.
+    setAccessibleDescription(hint);
+    m_list->setAccessibleName(tr("Matching menu items"));
+    describeCurrent();
+}
 
 int SearchPopup::matchCount() const
 {
@@ -302,8 +315,7 @@ void SearchPopup::describeCurrent()
 {
     const int count = m_model->rowCount();
     const QModelIndex current = m_list->currentIndex();
-    const QString matches =
-        count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
+    const QString matches = tr("%n matches", "how many menu items match the filter", count);
     m_list->setAccessibleDescription(matches);
     if (!current.isValid()) {
         m_filter->setAccessibleDescription(matches);
@@ -317,7 +329,9 @@ void SearchPopup::describeCurrent()
         parts << shortcut;
     if (const QVariant mark = current.data(Qt::CheckStateRole); mark.isValid())
         parts << (mark.value<Qt::CheckState>() == Qt::Checked ? tr("checked") : tr("not checked"));
-    parts << tr("%1 of %2").arg(current.row() + 1).arg(count);
+    parts << tr("%1 of %2", "the current match's place in the list")
+                 .arg(current.row() + 1)
+                 .arg(count);
     const QString where = parts.join(QStringLiteral(", "));
     m_filter->setAccessibleDescription(where);
     setWindowTitle(tr("Find a menu item: %1").arg(where));
@@ -354,6 +368,14 @@ bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
     default:
         return QFrame::eventFilter(watched, event);
     }
+}
+
+void SearchPopup::changeEvent(QEvent *event)
+{
+    // A program that installs another translator while running gets its wording at once.
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
 }
 
 void SearchPopup::hideEvent(QHideEvent *event)

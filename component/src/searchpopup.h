@@ -42,10 +42,12 @@ class SearchModel;
 // the popup first, then triggers the item's action, so the item's handler may destroy
 // the popup and its owner.
 //
-// For screen readers the filter line and the list have names; the list's description
+// For screen readers the popup, the filter line and the list have names, and the popup's
+// description is the filter line's placeholder (what to do); the list's description
 // says how many items match, and the filter line's description and the window title say
 // the current match ("Debug ▸ Windows ▸ BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item
-// adds "checked" or "not checked").
+// adds "checked" or "not checked"). Every text is in the program's language and follows a
+// translator installed later (a LanguageChange).
 class SearchPopup : public QFrame {
     Q_OBJECT
 public:
@@ -64,12 +66,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void applyFilter(const QString &text);
     void choose(const QModelIndex &index);
     void describeCurrent();
+    // Sets every text the popup shows or gives a screen reader in the current language.
+    void retranslate();
 
     QLineEdit *m_filter;
     QListView *m_list;

@@ -5,6 +5,7 @@
 #include "itemmodel.h"
 #include "keyboardmode.h"
 #include "searchpopup.h"
+#include "translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,6 +167,42 @@ struct Zembra::Private {
     QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
     QPointer<SearchPopup> search; // made on first use; a child of the component
     std::unique_ptr<detail::ConsoleSwitchKeys> consoleKeys;
+    // A menu of this bar opened while Alt was down, and Alt has not come up since.
+    bool altHeldSinceMenuOpened = false;
+
+    bool isOwnMenu(QObject *object) const
+    {
+        if (!qobject_cast<QMenu *>(object))
+            return false;
+        for (QObject *parent = object->parent(); parent; parent = parent->parent())
+            if (parent == bar)
+                return true;
+        return false;
+    }
+
+    // While a screen reader listens, Qt's accessibility bridge holds every key event until
+    // the reader's registry has answered, but a shortcut acts at once. So Alt+V opens View
+    // first, and the press of Alt that began it may come after, into the open menu, which
+    // closes on a press of Alt. A menu opened with Alt down ignores Alt until it comes up.
+    // True for the late press, which is then dropped.
+    bool isLateAltPress(QObject *watched, QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if ((QGuiApplication::keyboardModifiers() & Qt::AltModifier) && isOwnMenu(watched))
+                altHeldSinceMenuOpened = true;
+            return false;
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
+                altHeldSinceMenuOpened = false;
+            return false;
+        case QEvent::KeyPress:
+            return altHeldSinceMenuOpened &&
+                   static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt && isOwnMenu(watched);
+        default:
+            return false;
+        }
+    }
 };
 
 Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
@@ -177,15 +214,16 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
                           QStringLiteral("the menu component must be placed inside a QMainWindow"));
 
     d->settings = settings;
+    detail::installTranslation();
     detail::installItemAccessibility();
     d->font = new ZembraFont(settings.font, this);
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);
     // The rectangle draws nothing, but a screen reader's review still lists it; an unnamed
     // "filler" would leave the user wondering what they missed. A host may rename it.
-    setAccessibleName(QStringLiteral("Menu component"));
-    setAccessibleDescription(QStringLiteral("Places the menu bar on this window; it has no "
-                                            "content of its own"));
+    setAccessibleName(tr("Menu component"));
+    setAccessibleDescription(tr("Places the menu bar on this window; it has no content of its "
+                                "own"));
 
     d->bar = new QMenuBar(host);
     d->bar->setFont(d->font->toQFont());
@@ -313,6 +351,8 @@ void Zembra::applyFont()
 
 bool Zembra::eventFilter(QObject *watched, QEvent *event)
 {
+    if (d->isLateAltPress(watched, event))
+        return true;
     // Text boxes claim keys such as Ctrl+C or Delete through ShortcutOverride. A menu whose
     // shown shortcut did something else would look broken, so an enabled item's shortcut
     // wins while the focus is anywhere in this window. Every other event passes untouched.

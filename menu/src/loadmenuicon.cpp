@@ -58,10 +58,16 @@ QString printable(const QString &text)
 } // namespace
 
 MenuIconError::MenuIconError(const QString &path, const QString &reason, Cause cause)
+    : MenuIconError(path, reason, reason, cause)
+{
+}
+
+MenuIconError::MenuIconError(const QString &path, const QString &reason,
+                             const QString &translatedReason, Cause cause)
     : std::runtime_error(QStringLiteral("cannot load the menu icon \"%1\": %2")
                              .arg(printable(QDir::toNativeSeparators(path)), reason)
                              .toStdString()),
-      m_path(path), m_reason(reason), m_cause(cause)
+      m_path(path), m_reason(reason), m_translatedReason(translatedReason), m_cause(cause)
 {
 }
 
@@ -86,46 +92,87 @@ constexpr int kBitmapHeaderBytes = 40;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int kPngSignatureBytes = 8;
 
-const QString kDamaged = QStringLiteral("the icon file is damaged");
-const QString kNotAnIcon = QStringLiteral("not an icon file");
-const QString kTooLargeImage =
-    QStringLiteral("an image in it is larger than %1 x %1 pixels").arg(kMaxSide);
+// A reason in English, for what() and the log line, and in the user's language, for the
+// dialog. Each text is marked where it is written so that lupdate finds it; `arg` fills
+// its %1, `count` its %n.
+struct Reason {
+    QString english;
+    QString translated;
+};
 
-[[noreturn]] void fail(const QString &path, const QString &reason,
-                       MenuIconError::Cause cause = MenuIconError::Cause::File)
+Reason reason(const char *text, const QString &arg = QString(), int count = -1)
 {
-    throw MenuIconError(path, reason, cause);
+    Reason reason{QString::fromLatin1(text),
+                  QCoreApplication::translate("MenuIconError", text, nullptr, count)};
+    if (count >= 0)
+        reason.english.replace(QStringLiteral("%n"), QString::number(count));
+    if (!arg.isNull()) {
+        reason.english = reason.english.arg(arg);
+        reason.translated = reason.translated.arg(arg);
+    }
+    return reason;
 }
 
-QString reasonForErrno(int error)
+Reason damaged()
+{
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "the icon file is damaged"));
+}
+
+Reason tooLargeImage()
+{
+    return reason(
+        QT_TRANSLATE_NOOP("MenuIconError", "an image in it is larger than %1 x %1 pixels"),
+        QString::number(kMaxSide));
+}
+
+Reason cannotRead(const QString &why)
+{
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "it cannot be read (%1)"), why);
+}
+
+Reason tooLargeFile()
+{
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "the file is too large (over %1 MiB)"),
+                  QString::number(kMaxFileBytes >> 20));
+}
+
+[[noreturn]] void fail(const QString &path, const Reason &reason,
+                       MenuIconError::Cause cause = MenuIconError::Cause::File)
+{
+    throw MenuIconError(path, reason.english, reason.translated, cause);
+}
+
+Reason reasonForErrno(int error)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR: // a part of the path is not a folder: the file is not there
-        return QStringLiteral("file not found");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "file not found"));
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "permission denied"));
     case ENAMETOOLONG:
-        return QStringLiteral("its path is longer than the system allows");
+        return reason(
+            QT_TRANSLATE_NOOP("MenuIconError", "its path is longer than the system allows"));
     case ELOOP:
-        return QStringLiteral("too many symbolic links in its path");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "too many symbolic links in its path"));
     default:
-        return QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return cannotRead(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
-QString reasonForType(mode_t mode)
+Reason reasonForType(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder, not a file");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "it is a folder, not a file"));
     if (S_ISFIFO(mode))
-        return QStringLiteral("not a regular file (it is a named pipe)");
+        return reason(
+            QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a named pipe)"));
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("not a regular file (it is a device)");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a device)"));
     if (S_ISSOCK(mode))
-        return QStringLiteral("not a regular file (it is a socket)");
-    return QStringLiteral("not a regular file");
+        return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file (it is a socket)"));
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file"));
 }
 
 // The program's folder, or a failure saying why it cannot serve. Nothing outside it is
@@ -134,21 +181,28 @@ void checkProgramFolder(const QString &dir, const QString &path)
 {
     using Cause = MenuIconError::Cause;
     if (dir.isEmpty())
-        fail(path, QStringLiteral("the program's own folder cannot be found"),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's own folder cannot be found")),
              Cause::ProgramFolder);
     if (!QDir::isAbsolutePath(dir))
-        fail(path, QStringLiteral("the program's folder is not a full path"),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's folder is not a full path")),
              Cause::ProgramFolder);
     // A name that is not valid UTF-8 comes back with U+FFFD in place of its bad bytes and
     // so names another folder, which is told apart from a real U+FFFD by its absence.
     const QByteArray encoded = QFile::encodeName(dir);
     struct stat info;
     if (dir.contains(QChar::ReplacementCharacter) && ::stat(encoded.constData(), &info) != 0)
-        fail(path, QStringLiteral("the program's folder name is not valid UTF-8"),
+        fail(path,
+             reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                      "the program's folder name is not valid UTF-8")),
              Cause::ProgramFolder);
     if (QFile::encodeName(path).size() >= PATH_MAX)
-        fail(path, QStringLiteral("in the program's folder, its path is longer than the "
-                                  "system allows (%1 bytes)").arg(PATH_MAX),
+        fail(path,
+             reason(QT_TRANSLATE_N_NOOP("MenuIconError", "in the program's folder, its path is "
+                                                         "longer than the system allows "
+                                                         "(%n bytes)"),
+                    QString(), PATH_MAX),
              Cause::ProgramFolder);
 }
 
@@ -170,7 +224,7 @@ QByteArray readIconFile(const QString &path)
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        fail(path, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
+        fail(path, cannotRead(file.errorString()));
     }
     // It may have been replaced between the two looks.
     if (::fstat(fd, &info) != 0)
@@ -178,7 +232,7 @@ QByteArray readIconFile(const QString &path)
     if (!S_ISREG(info.st_mode))
         fail(path, reasonForType(info.st_mode));
     if (info.st_size > kMaxFileBytes)
-        fail(path, QStringLiteral("the file is too large (over %1 MiB)").arg(kMaxFileBytes >> 20));
+        fail(path, tooLargeFile());
 
     // Read to the end rather than trusting the size: a file that grows past the bound
     // is refused all the same.
@@ -188,15 +242,15 @@ QByteArray readIconFile(const QString &path)
     for (;;) {
         const qint64 got = file.read(chunk, sizeof chunk);
         if (got < 0)
-            fail(path, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
+            fail(path, cannotRead(file.errorString()));
         if (got == 0)
             break;
         if (data.size() + got > kMaxFileBytes)
-            fail(path, QStringLiteral("the file is too large (over %1 MiB)").arg(kMaxFileBytes >> 20));
+            fail(path, tooLargeFile());
         data.append(chunk, qsizetype(got));
     }
     if (data.isEmpty())
-        fail(path, QStringLiteral("the file is empty"));
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "the file is empty")));
     return data;
 }
 
@@ -224,45 +278,45 @@ QSize checkImageHeader(const QString &path, QByteArrayView image)
         std::memcmp(image.constData(), kPngSignature, kPngSignatureBytes) == 0) {
         // IHDR comes first: length, type, then width and height, big-endian.
         if (std::memcmp(image.constData() + 12, "IHDR", 4) != 0)
-            fail(path, kDamaged);
+            fail(path, damaged());
         const quint32 width = qFromBigEndian<quint32>(image.constData() + 16);
         const quint32 height = qFromBigEndian<quint32>(image.constData() + 20);
         if (width == 0 || height == 0)
-            fail(path, kDamaged);
+            fail(path, damaged());
         if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
-            fail(path, kTooLargeImage);
+            fail(path, tooLargeImage());
         return QSize(int(width), int(height));
     }
 
     if (image.size() < kBitmapHeaderBytes)
-        fail(path, kDamaged);
+        fail(path, damaged());
     const quint32 headerSize = le32(image, 0);
     const qint32 width = qint32(le32(image, 4));
     const qint32 doubledHeight = qint32(le32(image, 8)); // colour rows plus mask rows
     const quint16 bits = le16(image, 14);
     const quint32 colorsUsed = le32(image, 32);
     if (headerSize < quint32(kBitmapHeaderBytes) || headerSize > quint32(image.size()))
-        fail(path, kDamaged);
+        fail(path, damaged());
     if (width <= 0 || doubledHeight <= 0)
-        fail(path, kDamaged);
+        fail(path, damaged());
     const qint64 height = doubledHeight / 2;
     if (width > kMaxSide || height > kMaxSide)
-        fail(path, kTooLargeImage);
+        fail(path, tooLargeImage());
     if (height == 0)
-        fail(path, kDamaged);
+        fail(path, damaged());
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        fail(path, kDamaged);
+        fail(path, damaged());
 
     qint64 colors = 0;
     if (bits <= 8)
         colors = colorsUsed ? qint64(colorsUsed) : (qint64(1) << bits);
     if (colors > 256)
-        fail(path, kDamaged);
+        fail(path, damaged());
     const qint64 colorRow = (qint64(width) * bits + 31) / 32 * 4;
     const qint64 maskRow = (qint64(width) + 31) / 32 * 4;
     const qint64 needed = headerSize + colors * 4 + (colorRow + maskRow) * height;
     if (needed > image.size())
-        fail(path, kDamaged);
+        fail(path, damaged());
     return QSize(width, int(height));
 }
 
@@ -299,9 +353,9 @@ QImage decode(const QString &path, const DirEntry &entry, QByteArrayView image)
     reader.setAllocationLimit(kReaderAllocationLimitMiB);
     QImage decoded = reader.read();
     if (decoded.isNull())
-        fail(path, kDamaged);
+        fail(path, damaged());
     if (decoded.width() > kMaxSide || decoded.height() > kMaxSide)
-        fail(path, kTooLargeImage);
+        fail(path, tooLargeImage());
     return decoded;
 }
 
@@ -320,15 +374,17 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
 
     // The directory: reserved 0, type 1 (icon), the number of images, then 16 bytes each.
     if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
-        fail(path, kNotAnIcon);
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "not an icon file")));
     const int count = le16(data, 4);
     if (count == 0)
-        fail(path, kDamaged);
+        fail(path, damaged());
     if (count > kMaxImages)
-        fail(path, QStringLiteral("the file lists more than %1 images").arg(kMaxImages));
+        fail(path, reason(QT_TRANSLATE_N_NOOP("MenuIconError",
+                                              "the file lists more than %n images"),
+                          QString(), kMaxImages));
     const qint64 directoryEnd = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
     if (directoryEnd > data.size())
-        fail(path, kDamaged);
+        fail(path, damaged());
 
     QList<DirEntry> entries;
     for (int i = 0; i < count; ++i) {
@@ -337,7 +393,7 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
         // Every image lies inside the file, after the directory.
         if (entry.size == 0 || entry.offset < directoryEnd ||
             qint64(entry.offset) + entry.size > data.size())
-            fail(path, kDamaged);
+            fail(path, damaged());
         entries << entry;
     }
 
@@ -349,8 +405,9 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
         decodedBytes += qint64(size.width()) * size.height() * 4;
     }
     if (decodedBytes > kMaxDecodedBytes)
-        fail(path, QStringLiteral("its images need more than %1 MiB of memory")
-                       .arg(kMaxDecodedBytes >> 20));
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                            "its images need more than %1 MiB of memory"),
+                          QString::number(kMaxDecodedBytes >> 20)));
 
     auto icon = std::make_shared<QIcon>();
     for (const DirEntry &entry : entries)

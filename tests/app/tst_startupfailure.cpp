@@ -45,6 +45,16 @@ void tst_StartupFailure::report_data()
            "\"/opt/a\\x0ab\", or install zembra-demo again. zembra-demo will now close."
         << "zembra-demo: cannot load the menu icon \"/opt/a\\x0ab/Images/Save.ico\": "
            "the icon file is damaged";
+    QTest::newRow("a translated reason goes to the dialog, the English one to stderr")
+        << std::shared_ptr<std::exception>(std::make_shared<MenuIconError>(
+               "/opt/demo/Images/Print.ico", "file not found", "Datei nicht gefunden"))
+        << "zembra-demo cannot start, because one of its menu icons cannot be loaded.\n\n"
+           "The icon file \"/opt/demo/Images/Print.ico\" cannot be loaded: Datei nicht "
+           "gefunden.\n\n"
+           "Put the \"Images\" folder with all its icon files back beside the program, in "
+           "\"/opt/demo\", or install zembra-demo again. zembra-demo will now close."
+        << "zembra-demo: cannot load the menu icon \"/opt/demo/Images/Print.ico\": "
+           "file not found";
     QTest::newRow("the program's folder unknown")
         << std::shared_ptr<std::exception>(std::make_shared<MenuIconError>(
                "Images/AddNewItem.ico", "the program's own folder cannot be found",

@@ -7,12 +7,16 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace zembra;
 
@@ -35,6 +39,40 @@ struct Host : testsupport::Host {
         add({.parent = "keyFile", .key = "keyExit", .caption = "E&xit", .shift = keys::Alt,
              .keyCode = 'Q'});
     }
+};
+
+// Stands in for Qt's accessibility bridge while a screen reader listens: it holds back
+// every key event from the window system and hands a copy on only when told, as the
+// bridge does once the reader's registry has answered. Shortcuts act before it does.
+class HeldKeys : public QObject {
+public:
+    HeldKeys() { qApp->installEventFilter(this); }
+    ~HeldKeys() override { qApp->removeEventFilter(this); }
+
+    // Posts the held events to their targets, in order, and delivers them.
+    void handOn()
+    {
+        for (auto &[target, event] : m_held)
+            if (target)
+                QCoreApplication::postEvent(target, event.release());
+        m_held.clear();
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (!event->spontaneous() ||
+            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_held.emplace_back(target, std::make_unique<QKeyEvent>(key->type(), key->key(),
+                                                                key->modifiers(), key->text()));
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> m_held;
 };
 
 // The action whose text is `caption` inside `menu`.
@@ -70,6 +108,7 @@ private slots:
     void fontRejectsBadValues_data();
     void fontRejectsBadValues();
     void chosenByKeyboard();
+    void lateAltPressKeepsTheMenuItOpened();
     void shortcutsBeatTheTextBox_data();
     void shortcutsBeatTheTextBox();
     void mouseNeverChoosesSeparatorsHeadsOrDisabledItems();
@@ -462,6 +501,31 @@ void tst_Zembra::chosenByKeyboard()
     QTest::keyClick(sub, Qt::Key_P);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy[0][0].toInt(), 5);
+}
+
+void tst_Zembra::lateAltPressKeepsTheMenuItOpened()
+{
+    Host host;
+    host.addFileMenu();
+    QVERIFY(host.showActive());
+    QWindow *window = host.window->windowHandle();
+    QMenu *file = host.title(0)->menu();
+    HeldKeys bridge;
+
+    // Alt+F opens File at once, through the shortcut; the press of Alt that began it comes
+    // after, into the open menu, which must not take it for a new press of Alt.
+    QTest::keyPress(window, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(file->isVisible());
+    bridge.handOn();
+    QVERIFY(file->isVisible());
+    QTest::keyRelease(window, Qt::Key_F, Qt::AltModifier);
+    bridge.handOn();
+    QVERIFY(file->isVisible());
+
+    // Once Alt is up, a new press of Alt closes the menu, as in any program.
+    QTest::keyClick(window, Qt::Key_Alt);
+    bridge.handOn();
+    QTRY_VERIFY(!file->isVisible());
 }
 
 void tst_Zembra::shortcutsBeatTheTextBox_data()

@@ -76,9 +76,11 @@ class AccessibilityBus:
 class AccessibleProgram(Program):
     """zembra-demo with Qt's accessibility bridge on from the start."""
 
-    def __init__(self, path, workdir, args=()):
+    def __init__(self, path, workdir, args=(), extra_env=None):
+        """extra_env adds to or overrides the program's environment."""
         super().__init__(path, workdir, args=args,
-                         extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+                         extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                                    **(extra_env or {})})
 
     def application(self):
         """The program's application object on the accessibility bus."""
@@ -156,6 +158,14 @@ def frame(application, title):
 
 def menu_bar(window):
     return find_one(window, "menu bar", lambda node: role(node) == "menu-bar")
+
+
+def focus_active(form, window):
+    """Gives Form1 the focus and waits until Qt has made it the active window: keys that
+    arrive before that reach no shortcut and no menu bar."""
+    form.focus()
+    wait_for("Form1 to become the active window after the focus was set",
+             lambda: "active" in states(window))
 
 
 # ---- Menus as a screen reader reads them ----------------------------------------------

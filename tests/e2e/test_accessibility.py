@@ -12,7 +12,8 @@ import sys
 from Xlib import X, XK, protocol
 
 from atspi_e2e import (AccessibilityBus, AccessibleProgram, EventRecorder, children, extents,
-                       find_one, flatten, frame, menu_bar, read_menu, role, states)
+                       find_one, flatten, focus_active, frame, menu_bar, read_menu, role,
+                       states)
 from zembra_e2e import DesignedMenu, Failure, Form, Screen, check, main, press, wait_for
 
 
@@ -70,14 +71,6 @@ def check_names(window):
 def entry_named(bar, name):
     return find_one(bar, f"menu entry {name!r}", lambda node: node.get_name() == name and
                     role(node) in ("menu-item", "check-box"))
-
-
-def focus_active(form, window):
-    """Gives Form1 the focus and waits until Qt has made it the active window: keys that
-    arrive before that reach no shortcut and no menu bar."""
-    form.focus()
-    wait_for("Form1 to become the active window after the focus was set",
-             lambda: "active" in states(window))
 
 
 def check_toggles(form, window, bar, rows, log):

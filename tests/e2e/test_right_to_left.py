@@ -8,7 +8,7 @@ keeps its designed rectangle, measured from the window's left edge.
 import sys
 
 from atspi_e2e import (AccessibilityBus, AccessibleProgram, children, extents, find_one,
-                       frame, menu_bar, role)
+                       focus_active, frame, menu_bar, role)
 from zembra_e2e import (CLIENT_WIDTH, TEXT1_RECT, Form, Screen, check, main, press,
                         wait_for)
 
@@ -46,7 +46,7 @@ def test(program_path, workdir):
         check(extents(text1) == want,
               f"Text1 is at {extents(text1)}, not at its designed {want} from the left")
 
-        form.focus()
+        focus_active(form, window)
         press("alt+f")
         (file_menu,) = screen.wait_popups(1, "the File menu to open after Alt+F")
         check(abs(file_menu["x"] + file_menu["width"] - file_right) <= SLACK,

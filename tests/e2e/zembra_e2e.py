@@ -67,7 +67,11 @@ def press(*keys):
 
 
 def focus(window_id):
-    # Without a window manager no window ever gets the focus by itself.
+    """Moves the X focus to the window and returns once the server reports it there.
+    Without a window manager no window ever gets the focus by itself. The program takes
+    the focus change before any key sent after it: the server hands both over in order,
+    and Qt handles them in order. While a screen reader listens, Qt's accessibility bridge
+    holds keys back for a moment, so the accessibility tests wait for "active" as well."""
     run_tool("xdotool", "windowfocus", "--sync", str(window_id))
 
 
@@ -75,7 +79,8 @@ class Screen:
     """The top-level windows on the display, as a window manager would see them."""
 
     def __init__(self):
-        check(os.environ.get("DISPLAY"), "DISPLAY is not set; run under xvfb-run")
+        check(os.environ.get("DISPLAY"),
+              "DISPLAY is not set; run the test through tests/support/virtual_display.py")
         self.dpy = xdisplay.Display()
         self.root = self.dpy.screen().root
         self.atom = self.dpy.intern_atom

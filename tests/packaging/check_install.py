@@ -248,9 +248,11 @@ def run_layout(args):
     return 0
 
 
+VIRTUAL_DISPLAY = Path(__file__).resolve().parent.parent / "support" / "virtual_display.py"
+
+
 def run_launch(args):
-    xvfb_run = shutil.which("xvfb-run")
-    expect(xvfb_run, "xvfb-run not found; scripts/setup.sh installs it (package xvfb)")
+    expect(shutil.which("Xvfb"), "Xvfb not found; scripts/setup.sh installs it (package xvfb)")
     with tempfile.TemporaryDirectory(prefix="zembra-launch-") as work:
         installed = Path(work) / "prefix"
         install(args, installed)
@@ -259,20 +261,16 @@ def run_launch(args):
         prefix.parent.mkdir()
         installed.rename(prefix)
         link = prefix / args.bin_dir / PROGRAM
-        errors = Path(work) / "xvfb.log"
-        command = [xvfb_run, "-a", "-e", str(errors), "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+        command = [sys.executable, str(VIRTUAL_DISPLAY),
                    sys.executable, os.path.abspath(__file__), "window", str(link)]
         # Its own process group, so a hang can be ended without touching anything else.
         process = subprocess.Popen(command, start_new_session=True)
         try:
-            code = process.wait(timeout=90)
+            return process.wait(timeout=90)
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
-            raise Failure("the program under xvfb-run did not finish within 90 s")
-        if code != 0 and errors.exists() and errors.read_text().strip():
-            print("xvfb-run reported:\n" + errors.read_text())
-        return code
+            raise Failure("the program on its virtual display did not finish within 90 s")
 
 
 def read_window(window_id):

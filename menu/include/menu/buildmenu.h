@@ -25,8 +25,15 @@ public:
     enum class Cause { File, ProgramFolder };
 
     MenuIconError(const QString &path, const QString &reason, Cause cause = Cause::File);
+    // The same, with the reason also in the user's language.
+    MenuIconError(const QString &path, const QString &reason, const QString &translatedReason,
+                  Cause cause = Cause::File);
     QString path() const { return m_path; }
+    // In English, as what() gives it.
     QString reason() const { return m_reason; }
+    // In the user's language when the program has a translation for it, for a message on
+    // screen; else the same as reason().
+    QString translatedReason() const { return m_translatedReason; }
     Cause cause() const { return m_cause; }
     // The path as what() shows it: native separators, control characters escaped.
     QString displayPath() const;
@@ -34,6 +41,7 @@ public:
 private:
     QString m_path;
     QString m_reason;
+    QString m_translatedReason;
     Cause m_cause;
 };
 
