@@ -71,7 +71,8 @@ void ClickLog::prepend(const QString &line)
         // Every cut lies within the first limit + 1 characters, so that head decides it.
         const QString head = line + old.left(limit + 2 - line.size());
         const qsizetype cut = cutPosition(head, keep, limit) - line.size();
-        moveOut(old, cut);
+        if (cut < old.size())
+            moveOut(old, cut);
         m_box.setText(line + old.left(cut));
     }
     // setText leaves the caret at the end, which would scroll the oldest entry into view.
