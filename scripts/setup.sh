@@ -47,6 +47,8 @@ test_packages=(
   valgrind
   # benchmarks: the plot of the results
   python3-matplotlib
+  # the API documentation check: doxygen over the public headers, warnings as errors
+  doxygen
 )
 [ "$with_tests" = ON ] && packages+=("${test_packages[@]}")
 

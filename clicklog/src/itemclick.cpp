@@ -26,19 +26,4 @@ void endProgramNow()
     std::_Exit(0);
 }
 
-void ItemClick(const MenuItemsSource &menuItems, ClickLog &log, qint32 ItemIndex,
-               const EndProgram &endProgram)
-{
-    const zembra::MenuItemsRef items = menuItems();
-    if (!items)
-        throw zembra::ZembraError(zembra::Status::WrongType,
-                                  QStringLiteral("MenuItems did not yield an item collection"));
-    const QString caption = items->Caption(ItemIndex);
-    log.prepend(logLine(ItemIndex, caption));
-
-    const QString key = items->Key(ItemIndex);
-    if (key == QLatin1String("keyExit"))
-        endProgram();
-}
-
 } // namespace clicklog

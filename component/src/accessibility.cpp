@@ -1,7 +1,8 @@
 #include "accessibility.h"
 
+#include "choosable.h"
 #include "itemsearch.h"
-#include "zembra/zembra.h"
+#include "zembra/menubar.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -136,7 +137,7 @@ public:
     void doAction(const QString &name) override
     {
         QWidget *widget = container();
-        if (!widget || !m_action->isEnabled() || !actionNames().contains(name))
+        if (!widget || !actionNames().contains(name) || !isReachable(*m_action))
             return;
         if (name == pressAction()) {
             // The same as a click: a check item toggles, the component reports the choice.
@@ -240,11 +241,11 @@ private:
     QMenu *menu() const { return static_cast<QMenu *>(widget()); }
 };
 
-// The component that made the action, or nullptr for any other action.
-Zembra *ownerOf(QAction *action)
+// The menu bar that made the action, or nullptr for any other action.
+MenuBar *ownerOf(QAction *action)
 {
-    auto *owner = qobject_cast<Zembra *>(action->parent());
-    return owner && owner->indexOf(action) != 0 ? owner : nullptr;
+    auto *owner = qobject_cast<MenuBar *>(action->parent());
+    return owner && owner->number(action) != 0 ? owner : nullptr;
 }
 
 QAccessibleInterface *itemFactory(const QString &className, QObject *object)

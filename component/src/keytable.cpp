@@ -33,10 +33,6 @@ constexpr auto kKeyRuns = std::to_array<KeyRun>({
     {0x70, 0x87, Qt::Key_F1},
 });
 
-constexpr int ShiftMask = keys::Shift;
-constexpr int CtrlMask = keys::Ctrl;
-constexpr int AltMask = keys::Alt;
-
 } // namespace
 
 std::optional<Qt::Key> qtKeyForVirtualKey(int keyCode)
@@ -65,20 +61,20 @@ std::optional<Qt::KeyboardModifiers> qtModifiersForMask(int shift)
     if (shift < 0 || shift > 7)
         return std::nullopt;
     Qt::KeyboardModifiers modifiers;
-    if (shift & ShiftMask)
+    if (shift & keys::Shift)
         modifiers |= Qt::ShiftModifier;
-    if (shift & CtrlMask)
+    if (shift & keys::Ctrl)
         modifiers |= Qt::ControlModifier;
-    if (shift & AltMask)
+    if (shift & keys::Alt)
         modifiers |= Qt::AltModifier;
     return modifiers;
 }
 
 int maskForQtModifiers(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers & Qt::ShiftModifier ? ShiftMask : 0) |
-           (modifiers & Qt::ControlModifier ? CtrlMask : 0) |
-           (modifiers & Qt::AltModifier ? AltMask : 0);
+    return (modifiers & Qt::ShiftModifier ? keys::Shift : 0) |
+           (modifiers & Qt::ControlModifier ? keys::Ctrl : 0) |
+           (modifiers & Qt::AltModifier ? keys::Alt : 0);
 }
 
 std::optional<QKeyCombination> shortcutFor(int shift, int keyCode)

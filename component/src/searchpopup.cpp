@@ -1,5 +1,6 @@
 #include "searchpopup.h"
 
+#include "choosable.h"
 #include "translation.h"
 
 #include <QAbstractListModel>
@@ -28,7 +29,7 @@ void collect(const QList<QAction *> &actions, const QString &prefix,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+        if (!detail::isReachable(*action))
             continue;
         QString path = prefix + withoutAccessMarks(action->text());
         if (const QMenu *menu = action->menu()) {
@@ -342,7 +343,7 @@ void SearchPopup::choose(const QModelIndex &index)
     const QPointer<QAction> action = m_model->action(index);
     close();
     // The item may have changed while the popup was open; choose only what its menu could.
-    if (action && action->isEnabled() && action->isVisible())
+    if (action && detail::isChoosable(*action))
         action->trigger(); // may destroy this popup and its owner: nothing after this
 }
 

@@ -1,62 +1,90 @@
+// The contract's face over zembra::MenuBar: the contract's names, integer indexes,
+// Windows key codes and exceptions. The key-code table is used here and nowhere else.
 #include "zembra/zembra.h"
 
-#include "accessibility.h"
-#include "consolekeys.h"
-#include "itemmodel.h"
-#include "keyboardmode.h"
-#include "searchpopup.h"
+#include "menubar_p.h"
 #include "translation.h"
+#include "zembra/keytable.h"
+#include "zembra/menubar.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace zembra {
 
+struct ZembraError::Private {
+    Status status;
+};
+
 ZembraError::ZembraError(Status status, const QString &message)
-    : std::runtime_error(message.toStdString()), m_status(status)
+    // A deleter of this file's own keeps the reference count's type out of the library's
+    // exported names.
+    : std::runtime_error(message.toStdString()),
+      d(new Private{status}, [](const Private *data) { delete data; })
 {
 }
 
-qint32 Variant::toInteger() const
+ZembraError::ZembraError(const ZembraError &other) noexcept = default;
+ZembraError &ZembraError::operator=(const ZembraError &other) noexcept = default;
+ZembraError::~ZembraError() = default;
+
+Status ZembraError::status() const noexcept
 {
-    if (const auto *value = std::get_if<qint32>(&m_value))
-        return *value;
-    throw ZembraError(Status::WrongType,
-                      QStringLiteral("expected an integer, got the string \"%1\"")
-                          .arg(std::get<QString>(m_value)));
+    return d->status;
 }
 
-QString Variant::toString() const
+QString ZembraError::message() const
 {
-    if (const auto *value = std::get_if<QString>(&m_value))
-        return *value;
-    throw ZembraError(Status::WrongType, QStringLiteral("expected a string, got the integer %1")
-                                             .arg(std::get<qint32>(m_value)));
+    return QString::fromUtf8(what());
 }
 
 // ---- Font ---------------------------------------------------------------------------
 
+struct ZembraFont::Private {
+    FontDescription description;
+    int batchDepth = 0;
+    bool unsettled = false;
+};
+
 ZembraFont::ZembraFont(const FontDescription &description, QObject *parent)
-    : QObject(parent), m_description(description)
+    : QObject(parent), d(std::make_unique<Private>(Private{description}))
 {
+}
+
+ZembraFont::~ZembraFont() = default;
+
+QString ZembraFont::name() const
+{
+    return d->description.name;
+}
+
+double ZembraFont::size() const
+{
+    return d->description.pointSize;
+}
+
+const FontDescription &ZembraFont::description() const
+{
+    return d->description;
 }
 
 QFont ZembraFont::toQFont() const
 {
-    QFont font(m_description.name);
-    // setPointSizeF keeps fractional sizes such as 8.25; the int constructor would not.
-    font.setPointSizeF(m_description.pointSize);
-    font.setWeight(QFont::Weight(m_description.weight));
-    font.setItalic(m_description.italic);
-    font.setUnderline(m_description.underline);
-    font.setStrikeOut(m_description.strikethrough);
+    QFont font(d->description.name);
+    // setPointSizeF keeps fractional sizes such as 8.25; the int constructor would not. A
+    // size never set keeps the default size instead of making Qt complain.
+    if (d->description.pointSize > 0)
+        font.setPointSizeF(d->description.pointSize);
+    font.setWeight(QFont::Weight(d->description.weight));
+    font.setItalic(d->description.italic);
+    font.setUnderline(d->description.underline);
+    font.setStrikeOut(d->description.strikethrough);
     return font;
 }
 
@@ -64,9 +92,9 @@ void ZembraFont::setName(const QString &name)
 {
     if (name.trimmed().isEmpty())
         throw ZembraError(Status::InvalidArgument, QStringLiteral("a font name cannot be empty"));
-    if (name == m_description.name)
+    if (name == d->description.name)
         return;
-    m_description.name = name;
+    d->description.name = name;
     emit changed(Attribute::Name);
     settle();
 }
@@ -78,75 +106,220 @@ void ZembraFont::setSize(double points)
                           QStringLiteral("a font size must be more than 0 and at most 1638 "
                                          "points, not %1")
                               .arg(points));
-    if (points == m_description.pointSize)
+    if (points == d->description.pointSize)
         return;
-    m_description.pointSize = points;
+    d->description.pointSize = points;
     emit changed(Attribute::Size);
     settle();
 }
 
 void ZembraFont::beginBatch()
 {
-    ++m_batchDepth;
+    ++d->batchDepth;
 }
 
 void ZembraFont::endBatch()
 {
-    if (m_batchDepth == 0)
+    if (!closeBatch())
         throw ZembraError(Status::InvalidArgument,
                           QStringLiteral("endBatch() was called with no font batch open"));
-    if (--m_batchDepth == 0 && std::exchange(m_unsettled, false))
+}
+
+bool ZembraFont::closeBatch() noexcept
+{
+    if (d->batchDepth == 0)
+        return false;
+    if (--d->batchDepth == 0 && std::exchange(d->unsettled, false))
         emit settled();
+    return true;
 }
 
 void ZembraFont::settle()
 {
-    if (m_batchDepth > 0)
-        m_unsettled = true;
+    if (d->batchDepth > 0)
+        d->unsettled = true;
     else
         emit settled();
 }
 
 // ---- Collection ---------------------------------------------------------------------
 
-ZembraItems::~ZembraItems() = default;
-
 namespace {
 
-// The face a program holds: every call goes to the component's model while it lives.
-class ItemCollection final : public ZembraItems {
-public:
-    explicit ItemCollection(std::weak_ptr<detail::ItemModel> model) : m_model(std::move(model)) {}
+QList<QKeySequence> shortcutsFor(int shift, int keyCode)
+{
+    // The key itself, and for Enter the keypad's Enter as well, which Qt reports as a key
+    // of its own.
+    QList<QKeySequence> sequences;
+    if (const auto combination = shortcutFor(shift, keyCode)) {
+        sequences << QKeySequence(*combination);
+        if (combination->key() == Qt::Key_Return)
+            sequences << QKeySequence(QKeyCombination(combination->keyboardModifiers(),
+                                                      Qt::Key_Enter));
+    }
+    return sequences;
+}
 
-    using ZembraItems::Add;
-    Variant Add(const ItemDescription &item) override { return model().add(item); }
-    QString Caption(const Variant &itemIndex) const override
-    {
-        return model().caption(itemIndex.toInteger());
-    }
-    QString Key(const Variant &itemIndex) const override
-    {
-        return model().key(itemIndex.toInteger());
-    }
-    ItemDescription Item(const Variant &itemIndex) const override
-    {
-        return model().item(itemIndex.toInteger());
-    }
-    qint32 Count() const override { return model().count(); }
+// Throws for a field the contract refuses before the bar sees the item; the bar itself
+// refuses a separator parent, a key in use and a full menu.
+void checkFields(const ItemDescription &item)
+{
+    if (item.style < StyleNormal || item.style > StyleSeparator)
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("the style must be 0 to 3, not %1").arg(item.style));
+    if (!qtModifiersForMask(item.shift))
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("the shift mask must be 0 to 7, not %1").arg(item.shift));
+    if (item.keyCode != 0 && !qtKeyForVirtualKey(item.keyCode))
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("the key code %1 is not a key this component knows")
+                              .arg(item.keyCode));
+    if (item.keyCode == 0 && item.shift != 0)
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("the shift mask %1 needs a key code").arg(item.shift));
+    if (item.checked != 0 && item.checked != 1)
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("checked must be 0 or 1, not %1").arg(item.checked));
+}
 
-private:
-    detail::ItemModel &model() const
+} // namespace
+
+// What the face keeps beside the bar: only what the bar has no place for.
+struct FaceState {
+    explicit FaceState(MenuBar *menuBar) : bar(menuBar) {}
+    MenuBar *bar;
+    // Whether item i + 1 was added as StyleItem rather than StyleNormal; both show alike.
+    std::vector<bool> styleItem;
+
+    QAction *at(qint32 index) const
     {
-        // The component lives on one thread, so the model cannot vanish during a call.
-        detail::ItemModel *model = m_model.lock().get();
-        if (!model)
+        QAction *action = bar->item(index);
+        if (!action)
+            throw ZembraError(Status::OutOfRange,
+                              QStringLiteral("there is no item %1; items are numbered 1 to %2")
+                                  .arg(index)
+                                  .arg(bar->count()));
+        return action;
+    }
+};
+
+struct ZembraItems::Private {
+    std::weak_ptr<FaceState> face;
+
+    FaceState &state() const
+    {
+        // The component lives on one thread, so it cannot vanish during a call.
+        FaceState *state = face.lock().get();
+        if (!state)
             throw ZembraError(Status::ComponentGone,
                               QStringLiteral("the menu component no longer exists"));
-        return *model;
+        return *state;
     }
-
-    std::weak_ptr<detail::ItemModel> m_model;
 };
+
+ZembraItems::ZembraItems(std::unique_ptr<Private> d) : d(std::move(d)) {}
+
+ZembraItems::~ZembraItems() = default;
+
+Variant ZembraItems::Add(const ItemDescription &item)
+{
+    FaceState &face = d->state();
+    QAction *parent = nullptr;
+    if (item.parent.isInteger()) {
+        if (item.parent.toInteger() != 0)
+            throw ZembraError(Status::InvalidArgument,
+                              QStringLiteral("the parent must be 0 (a title on the menu bar) or "
+                                             "the key of an earlier item, not %1")
+                                  .arg(item.parent.toInteger()));
+    } else {
+        parent = face.bar->find(item.parent.toString());
+        if (!parent)
+            throw ZembraError(Status::UnknownParent, QStringLiteral("no earlier item has the key \"%1\"")
+                                                         .arg(item.parent.toString()));
+    }
+    checkFields(item);
+
+    const ItemOptions options{
+        .kind = item.style == StyleSeparator ? ItemKind::Separator
+                : item.style == StyleCheck   ? ItemKind::Check
+                                             : ItemKind::Normal,
+        .key = item.key,
+        .text = item.caption,
+        .icon = item.picture ? *item.picture : QIcon(),
+        .shortcuts = shortcutsFor(item.shift, item.keyCode),
+        .checked = item.checked == 1,
+        .enabled = item.enabled,
+        .visible = item.visible,
+    };
+    face.styleItem.reserve(face.styleItem.size() + 1); // so that the push below cannot throw
+    detail::Failure failure;
+    QAction *added = face.bar->d->add(parent, nullptr, options, failure);
+    if (!added)
+        throw ZembraError(failure.status, failure.message);
+    face.styleItem.push_back(item.style == StyleItem);
+    return face.bar->number(added);
+}
+
+Variant ZembraItems::Add(const Variant &parent, const QString &key, int style,
+                         const QString &caption, const Picture &picture, int shift, int keyCode,
+                         int checked, bool enabled, bool visible)
+{
+    return Add(ItemDescription{parent, key, style, caption, picture, shift, keyCode, checked,
+                               enabled, visible});
+}
+
+QString ZembraItems::Caption(const Variant &itemIndex) const
+{
+    return d->state().at(itemIndex.toInteger())->text();
+}
+
+QString ZembraItems::Key(const Variant &itemIndex) const
+{
+    const FaceState &face = d->state();
+    return face.bar->key(face.at(itemIndex.toInteger()));
+}
+
+ItemDescription ZembraItems::Item(const Variant &itemIndex) const
+{
+    const FaceState &face = d->state();
+    const qint32 index = itemIndex.toInteger();
+    const QAction *action = face.at(index);
+    ItemDescription description;
+    // The parent is named by its key, which never changes; 0 is the bar.
+    if (const QAction *parent = face.bar->parentItem(action))
+        description.parent = face.bar->key(parent);
+    description.key = face.bar->key(action);
+    description.style = action->isSeparator()    ? StyleSeparator
+                        : action->isCheckable()  ? StyleCheck
+                        : face.styleItem[size_t(index - 1)] ? StyleItem
+                                                            : StyleNormal;
+    description.caption = action->text();
+    if (!action->icon().isNull())
+        description.picture = std::make_shared<const QIcon>(action->icon());
+    const QKeySequence shortcut = action->shortcut();
+    if (!shortcut.isEmpty()) {
+        const QKeyCombination combination = shortcut[0];
+        if (const auto code = virtualKeyForQtKey(combination.key())) {
+            description.keyCode = *code;
+            description.shift = maskForQtModifiers(combination.keyboardModifiers());
+        }
+    }
+    description.checked = action->isCheckable() && action->isChecked() ? 1 : 0;
+    description.enabled = action->isVisible()
+                              ? action->isEnabled()
+                              : face.bar->d->byAction(action)->enabledWhenShown;
+    description.visible = action->isVisible();
+    return description;
+}
+
+qint32 ZembraItems::Count() const
+{
+    return qint32(d->state().bar->count());
+}
+
+// ---- The component ------------------------------------------------------------------
+
+namespace {
 
 int himetricToPixels(qint32 himetric)
 {
@@ -156,53 +329,12 @@ int himetricToPixels(qint32 himetric)
 
 } // namespace
 
-// ---- The component ------------------------------------------------------------------
-
 struct Zembra::Private {
     SavedSettings settings;
     ZembraFont *font = nullptr;
-    QPointer<QMenuBar> bar;
-    std::shared_ptr<detail::ItemModel> model;
+    MenuBar *bar = nullptr;
+    std::shared_ptr<FaceState> face;
     MenuItemsRef items;
-    QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
-    QPointer<SearchPopup> search; // made on first use; a child of the component
-    std::unique_ptr<detail::ConsoleSwitchKeys> consoleKeys;
-    // A menu of this bar opened while Alt was down, and Alt has not come up since.
-    bool altHeldSinceMenuOpened = false;
-
-    bool isOwnMenu(QObject *object) const
-    {
-        if (!qobject_cast<QMenu *>(object))
-            return false;
-        for (QObject *parent = object->parent(); parent; parent = parent->parent())
-            if (parent == bar)
-                return true;
-        return false;
-    }
-
-    // While a screen reader listens, Qt's accessibility bridge holds every key event until
-    // the reader's registry has answered, but a shortcut acts at once. So Alt+V opens View
-    // first, and the press of Alt that began it may come after, into the open menu, which
-    // closes on a press of Alt. A menu opened with Alt down ignores Alt until it comes up.
-    // True for the late press, which is then dropped.
-    bool isLateAltPress(QObject *watched, QEvent *event)
-    {
-        switch (event->type()) {
-        case QEvent::Show:
-            if ((QGuiApplication::keyboardModifiers() & Qt::AltModifier) && isOwnMenu(watched))
-                altHeldSinceMenuOpened = true;
-            return false;
-        case QEvent::KeyRelease:
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
-                altHeldSinceMenuOpened = false;
-            return false;
-        case QEvent::KeyPress:
-            return altHeldSinceMenuOpened &&
-                   static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt && isOwnMenu(watched);
-        default:
-            return false;
-        }
-    }
 };
 
 Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
@@ -215,7 +347,6 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
 
     d->settings = settings;
     detail::installTranslation();
-    detail::installItemAccessibility();
     d->font = new ZembraFont(settings.font, this);
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);
@@ -225,73 +356,84 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
     setAccessibleDescription(tr("Places the menu bar on this window; it has no content of its "
                                 "own"));
 
-    d->bar = new QMenuBar(host);
+    // The bar and its actions live under this widget, and so does the search popup.
+    d->bar = new MenuBar(host);
+    d->bar->setParent(this);
+    d->bar->d->popupParent = this;
     d->bar->setFont(d->font->toQFont());
-    detail::showKeyboardHighlight(*d->bar);
-    host->setMenuBar(d->bar);
+    d->face = std::make_shared<FaceState>(d->bar);
+    // A deleter of this file's own, as for ZembraError.
+    d->items = MenuItemsRef(
+        new ZembraItems(std::make_unique<ZembraItems::Private>(ZembraItems::Private{d->face})),
+        [](ZembraItems *items) { delete items; });
 
-    d->model = std::make_shared<detail::ItemModel>(
-        this, d->bar, [font = d->font] { return font->toQFont(); },
-        [this](qint32 index) { onChosen(index); });
-    d->items = std::make_shared<ItemCollection>(d->model);
-
-    connect(d->font, &ZembraFont::settled, this, [this] { applyFont(); });
-    qApp->installEventFilter(this);
-
-    d->consoleKeys = std::make_unique<detail::ConsoleSwitchKeys>(host, [this](QKeyCombination keys) {
-        const qint32 owner = d->model->shortcutOwner(keys);
-        if (owner == 0)
-            return;
-        // From the event loop, not from inside the X event: the handler may destroy this
-        // component and with it the filter that is running.
-        QMetaObject::invokeMethod(
-            this,
-            [action = QPointer<QAction>(d->model->action(owner))] {
-                if (action && action->isEnabled() && action->isVisible())
-                    action->trigger();
-            },
-            Qt::QueuedConnection);
+    connect(d->font, &ZembraFont::settled, this, [this] { d->bar->setFont(d->font->toQFont()); });
+    connect(d->bar, &MenuBar::itemChosen, this, [this](QAction *item) {
+        // The handler may end the program or destroy this component: touch nothing after it.
+        emit ItemClick(d->bar->number(item));
     });
-    qApp->installNativeEventFilter(d->consoleKeys.get());
 }
 
 Zembra::~Zembra()
 {
-    qApp->removeNativeEventFilter(d->consoleKeys.get());
-    qApp->removeEventFilter(this);
     // Kept references to the collection fail from here on.
-    d->model.reset();
-    delete d->bar.data();
+    d->face.reset();
+    delete d->bar;
 }
 
-MenuItemsRef Zembra::MenuItems() const
+MenuItemsRef Zembra::MenuItems()
 {
     return d->items;
 }
 
-ZembraFont &Zembra::Font() const
+ConstMenuItemsRef Zembra::MenuItems() const
+{
+    return d->items;
+}
+
+ZembraFont &Zembra::Font()
 {
     return *d->font;
 }
 
-QAction *Zembra::action(qint32 itemIndex) const
+const ZembraFont &Zembra::Font() const
 {
-    return d->model->action(itemIndex);
+    return *d->font;
 }
 
-QMenu *Zembra::submenu(qint32 itemIndex) const
+QAction *Zembra::action(qint32 itemIndex)
 {
-    return d->model->submenu(itemIndex);
+    return d->face->at(itemIndex);
+}
+
+const QAction *Zembra::action(qint32 itemIndex) const
+{
+    return d->face->at(itemIndex);
+}
+
+QMenu *Zembra::submenu(qint32 itemIndex)
+{
+    return d->face->at(itemIndex)->menu();
+}
+
+const QMenu *Zembra::submenu(qint32 itemIndex) const
+{
+    return d->face->at(itemIndex)->menu();
 }
 
 qint32 Zembra::indexOf(const QAction *action) const
 {
-    return d->model->indexOf(action);
+    return d->bar->number(action);
 }
 
-QMenuBar *Zembra::menuBarWidget() const
+QMenuBar *Zembra::menuBarWidget()
 {
-    return d->bar;
+    return d->bar->menuBar();
+}
+
+const QMenuBar *Zembra::menuBarWidget() const
+{
+    return d->bar->menuBar();
 }
 
 QSize Zembra::savedExtentInPixels() const
@@ -301,88 +443,19 @@ QSize Zembra::savedExtentInPixels() const
 
 void Zembra::setSearchShortcut(const QKeySequence &keys)
 {
-    if (keys.count() > 1)
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("the search shortcut must be one key combination such "
-                                         "as Ctrl+Alt+I, not the sequence \"%1\"")
-                              .arg(keys.toString(QKeySequence::PortableText)));
-    if (keys.count() == 1 && (keys[0].key() == Qt::Key_unknown || keys[0].key() == 0))
-        throw ZembraError(Status::InvalidArgument,
-                          QStringLiteral("the search shortcut \"%1\" names no key")
-                              .arg(keys.toString(QKeySequence::PortableText)));
-    d->searchShortcut = keys;
+    if (const auto fault = detail::searchShortcutFault(keys))
+        throw ZembraError(fault->status, fault->message);
+    d->bar->setSearchShortcut(keys);
 }
 
 QKeySequence Zembra::searchShortcut() const
 {
-    return d->searchShortcut;
+    return d->bar->searchShortcut();
 }
 
 void Zembra::openSearch()
 {
-    QWidget *host = window();
-    if (!d->bar || !host->isVisible())
-        return;
-    if (!d->search)
-        d->search = new SearchPopup(this);
-    d->search->open(*d->bar, host);
-}
-
-void Zembra::onChosen(qint32 index)
-{
-    // Qt's menus trigger neither separators nor heads, but a program's code may.
-    if (d->model->isSeparator(index) || d->model->submenu(index))
-        return;
-    // The handler may end the program or destroy this component: touch nothing after it.
-    emit ItemClick(index);
-}
-
-void Zembra::applyFont()
-{
-    // Popups do not inherit the bar's font, so every menu gets it, the bar's own overflow
-    // menu included.
-    if (!d->bar)
-        return;
-    const QFont font = d->font->toQFont();
-    d->bar->setFont(font);
-    for (QMenu *menu : d->bar->findChildren<QMenu *>())
-        menu->setFont(font);
-}
-
-bool Zembra::eventFilter(QObject *watched, QEvent *event)
-{
-    if (d->isLateAltPress(watched, event))
-        return true;
-    // Text boxes claim keys such as Ctrl+C or Delete through ShortcutOverride. A menu whose
-    // shown shortcut did something else would look broken, so an enabled item's shortcut
-    // wins while the focus is anywhere in this window. Every other event passes untouched.
-    const bool keyPress = event->type() == QEvent::KeyPress;
-    if ((event->type() != QEvent::ShortcutOverride && !keyPress) || !watched->isWidgetType())
-        return false;
-    if (static_cast<QWidget *>(watched)->window() != window())
-        return false;
-    const auto *keyEvent = static_cast<QKeyEvent *>(event);
-    const QKeyCombination pressed(keyEvent->modifiers() & ~Qt::KeypadModifier,
-                                  Qt::Key(keyEvent->key()));
-    if (keyPress) {
-        // F10 enters the bar's keyboard mode, as on other desktops, unless an item owns
-        // it (then its shortcut took the key before it got here).
-        if (pressed == QKeyCombination(Qt::Key_F10) && d->bar && d->bar->isVisible()) {
-            detail::toggleKeyboardMode(*d->bar);
-            return true;
-        }
-        // The search shortcut is not registered with Qt's shortcut map: a key press only
-        // arrives here when no item's shortcut took the keys first, so an item always wins.
-        if (d->searchShortcut.isEmpty() || d->searchShortcut[0] != pressed)
-            return false;
-        openSearch();
-        return true;
-    }
-    if (!d->model->shortcutOwner(pressed))
-        return false;
-    // Not accepted, so the shortcut map goes on to the item's action.
-    event->ignore();
-    return true;
+    d->bar->openSearch();
 }
 
 } // namespace zembra

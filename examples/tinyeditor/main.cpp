@@ -1,55 +1,50 @@
-// tinyeditor: a text box with a File, Edit and View menu made by the zembra component.
+// tinyeditor: a text box with a File, Edit and View menu made by the zembra menu bar.
 //
-//   tinyeditor           opens the editor
-//   tinyeditor --smoke   builds the window, chooses each item once, as found by its
-//                        shortcut or caption, checks what it did, prints
-//                        "tinyeditor: N menu items" and quits through File > Quit;
+//   tinyeditor [FILE]    opens the editor, with FILE if given
+//   tinyeditor --smoke   builds the window, chooses the Edit and View items by their
+//                        shortcuts, fills and clears Recent Files, checks what each did,
+//                        prints "tinyeditor: N menu items" and quits through File > Quit;
 //                        status 1 with a message when an item did the wrong thing
 #include "tinyeditor.h"
 
-#include <zembra/zembra.h>
+#include <zembra/menubar.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
 
-// The item the user reaches by `shortcut`, or the one captioned `caption`; nullptr if none.
-QAction *findItem(const zembra::Zembra &menu, const QKeySequence &shortcut,
-                  const QString &caption = {})
+// The item whose first shortcut is `shortcut`; nullptr if none.
+QAction *byShortcut(zembra::MenuBar &menu, const QKeySequence &shortcut)
 {
-    const zembra::MenuItemsRef items = menu.MenuItems();
-    for (qint32 index = 1; index <= items->Count(); ++index) {
-        QAction *action = menu.action(index);
-        if (caption.isEmpty() ? action->shortcut() == shortcut : items->Caption(index) == caption)
+    for (QAction *action : menu.items())
+        if (action->shortcut() == shortcut)
             return action;
-    }
     return nullptr;
 }
 
-// Chooses the Edit and View items as a user would and checks their effect on the text.
-// Returns an empty string, or what went wrong.
+// Chooses items as a user would and checks their effect. Returns an empty string, or
+// what went wrong.
 QString smokeCheck(TinyEditor &window)
 {
-    const zembra::Zembra &menu = *window.menu();
+    zembra::MenuBar &menu = *window.menu();
     QPlainTextEdit *text = window.editor();
-    const auto choose = [&menu](const char *keys) {
-        QAction *action = findItem(menu, QKeySequence(QLatin1String(keys)));
-        if (action)
-            action->trigger();
-        return action != nullptr;
-    };
-    const auto step = [&](std::initializer_list<const char *> keys, const QString &wanted) {
+    const auto step = [&](std::initializer_list<QKeySequence> keys, const QString &wanted) {
         QStringList done;
-        for (const char *key : keys) {
-            if (!choose(key))
-                return QStringLiteral("no menu item has the shortcut %1").arg(QLatin1String(key));
-            done << QLatin1String(key);
+        for (const QKeySequence &key : keys) {
+            QAction *action = byShortcut(menu, key);
+            if (!action)
+                return QStringLiteral("no menu item has the shortcut %1").arg(key.toString());
+            action->trigger();
+            done << key.toString();
         }
         return text->toPlainText() == wanted
                    ? QString()
@@ -58,24 +53,58 @@ QString smokeCheck(TinyEditor &window)
     };
 
     text->setPlainText(QStringLiteral("tiny"));
-    if (QString error = step({"Ctrl+A", "Ctrl+X"}, QString()); !error.isEmpty())
+    using Key = QKeySequence;
+    if (QString error = step({Key::SelectAll, Key::Cut}, QString()); !error.isEmpty())
         return error;
-    if (QString error = step({"Ctrl+V", "Ctrl+V"}, QStringLiteral("tinytiny")); !error.isEmpty())
+    if (QString error = step({Key::Paste, Key::Paste}, QStringLiteral("tinytiny")); !error.isEmpty())
         return error;
-    if (QString error = step({"Ctrl+A", "Ctrl+C"}, QStringLiteral("tinytiny")); !error.isEmpty())
+    if (QString error = step({Key::SelectAll, Key::Copy}, QStringLiteral("tinytiny")); !error.isEmpty())
         return error;
     text->moveCursor(QTextCursor::End);
-    if (QString error = step({"Ctrl+V"}, QStringLiteral("tinytinytinytiny")); !error.isEmpty())
+    if (QString error = step({Key::Paste}, QStringLiteral("tinytinytinytiny")); !error.isEmpty())
         return error;
 
-    QAction *wrap = findItem(menu, {}, QStringLiteral("&Word Wrap"));
-    if (!wrap)
-        return QStringLiteral("no menu item is captioned &Word Wrap");
-    if (!wrap->isChecked() || text->lineWrapMode() != QPlainTextEdit::WidgetWidth)
+    QAction *wrap = menu.find(QStringLiteral("wordWrap"));
+    if (!wrap || !wrap->isChecked() || text->lineWrapMode() != QPlainTextEdit::WidgetWidth)
         return QStringLiteral("Word Wrap does not start checked and wrapping");
     wrap->trigger();
     if (wrap->isChecked() || text->lineWrapMode() != QPlainTextEdit::NoWrap)
         return QStringLiteral("choosing Word Wrap did not turn wrapping off");
+
+    const double size = text->font().pointSizeF();
+    byShortcut(menu, QKeySequence(Qt::CTRL | Qt::Key_Plus))->trigger();
+    if (!(text->font().pointSizeF() > size) || !window.windowTitle().contains(QStringLiteral("110%")))
+        return QStringLiteral("Ctrl++ did not zoom in to 110%");
+    byShortcut(menu, QKeySequence(Qt::CTRL | Qt::Key_Minus))->trigger();
+    if (text->font().pointSizeF() != size || window.windowTitle().contains(u'%'))
+        return QStringLiteral("Ctrl+- did not zoom back out");
+
+    // Recent Files: newest first, each file once, at most four, emptied by Clear.
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(name) < 0)
+            return QStringLiteral("cannot write %1").arg(file.fileName());
+        paths << file.fileName();
+    }
+    for (const QString &path : {paths[0], paths[1], paths[0]})
+        window.openFile(path);
+    if (window.recentFiles() != QStringList{paths[0], paths[1]})
+        return QStringLiteral("Recent Files lists %1").arg(window.recentFiles().join(u' '));
+    QAction *recent = menu.find(QStringLiteral("recent"));
+    recent->menu()->actions().constLast()->trigger(); // b.txt, from its own entry
+    if (text->toPlainText() != QStringLiteral("b.txt") || window.recentFiles().first() != paths[1])
+        return QStringLiteral("choosing a recent file did not open it first");
+    for (const QString &path : paths)
+        window.openFile(path);
+    if (window.recentFiles() != QStringList{paths[4], paths[3], paths[2], paths[1]})
+        return QStringLiteral("Recent Files keeps %1").arg(window.recentFiles().join(u' '));
+    for (QAction *action : menu.items())
+        if (action->text() == QStringLiteral("&Clear Recent Files"))
+            action->trigger();
+    if (recent->menu() || recent->isEnabled() || !window.recentFiles().isEmpty())
+        return QStringLiteral("Clear Recent Files left entries behind");
     return {};
 }
 
@@ -84,36 +113,33 @@ QString smokeCheck(TinyEditor &window)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    QStringList arguments = app.arguments().mid(1);
+    const bool smoke = arguments.removeAll(QStringLiteral("--smoke")) > 0;
 
-    try {
-        TinyEditor window;
-        window.resize(480, 320);
-        window.show();
-        if (smoke) {
-            // Once the event loop runs, as it would for a user.
-            QTimer::singleShot(0, &window, [&window] {
-                const QString error = smokeCheck(window);
-                if (!error.isEmpty()) {
-                    std::fprintf(stderr, "tinyeditor: %s\n", qPrintable(error));
-                    QApplication::exit(1);
-                    return;
-                }
-                std::printf("tinyeditor: %d menu items\n", window.menu()->MenuItems()->Count());
-                std::fflush(stdout);
-                QAction *quit = findItem(*window.menu(), QKeySequence(QStringLiteral("Ctrl+Q")));
-                if (quit)
-                    quit->trigger();
-                // Quit ends the event loop long before this runs.
-                QTimer::singleShot(5000, &window, [] {
-                    std::fprintf(stderr, "tinyeditor: File > Quit (Ctrl+Q) did not quit\n");
-                    QApplication::exit(1);
-                });
+    TinyEditor window;
+    window.resize(480, 320);
+    if (!arguments.isEmpty())
+        window.openFile(arguments.first());
+    window.show();
+    if (smoke) {
+        // Once the event loop runs, as it would for a user.
+        QTimer::singleShot(0, &window, [&window] {
+            const QString error = smokeCheck(window);
+            if (!error.isEmpty()) {
+                std::fprintf(stderr, "tinyeditor: %s\n", qPrintable(error));
+                QApplication::exit(1);
+                return;
+            }
+            std::printf("tinyeditor: %d menu items\n", int(window.menu()->count()));
+            std::fflush(stdout);
+            if (QAction *quit = window.menu()->find(QStringLiteral("quit")))
+                quit->trigger();
+            // Quit ends the event loop long before this runs.
+            QTimer::singleShot(5000, &window, [] {
+                std::fprintf(stderr, "tinyeditor: File > Quit did not quit\n");
+                QApplication::exit(1);
             });
-        }
-        return app.exec();
-    } catch (const zembra::ZembraError &error) {
-        std::fprintf(stderr, "tinyeditor: cannot build the menu: %s\n", error.what());
-        return 1;
+        });
     }
+    return app.exec();
 }

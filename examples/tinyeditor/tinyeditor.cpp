@@ -1,101 +1,181 @@
 #include "tinyeditor.h"
 
-#include <zembra/keytable.h>
-#include <zembra/zembra.h>
+#include <zembra/menubar.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 
 namespace {
 
-using TinyCommand = TinyEditor::Command;
-using namespace zembra::keys;
-
-struct MenuRow {
-    zembra::ItemDescription item;
-    TinyCommand command = TinyCommand::None;
-};
-
-// The whole menu, in the order it appears. Titles carry a key so that their items can
-// name them as parent.
-const MenuRow menuRows[] = {
-    {{.key = "file", .caption = "&File"}},
-    {{.parent = "file", .caption = "&Quit", .shift = Ctrl, .keyCode = 'Q'}, TinyCommand::Quit},
-
-    {{.key = "edit", .caption = "&Edit"}},
-    {{.parent = "edit", .caption = "Cu&t", .shift = Ctrl, .keyCode = 'X'}, TinyCommand::Cut},
-    {{.parent = "edit", .caption = "&Copy", .shift = Ctrl, .keyCode = 'C'}, TinyCommand::Copy},
-    {{.parent = "edit", .caption = "&Paste", .shift = Ctrl, .keyCode = 'V'}, TinyCommand::Paste},
-    {{.parent = "edit", .style = zembra::StyleSeparator}},
-    {{.parent = "edit", .caption = "Select &All", .shift = Ctrl, .keyCode = 'A'},
-     TinyCommand::SelectAll},
-
-    {{.key = "view", .caption = "&View"}},
-    {{.parent = "view", .style = zembra::StyleCheck, .caption = "&Word Wrap", .checked = 1},
-     TinyCommand::WordWrap},
-};
+constexpr int kMaxRecent = 4;
+constexpr int kZoomStep = 10; // percent
+constexpr int kMinZoom = 50;
+constexpr int kMaxZoom = 300;
 
 } // namespace
 
 TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("tinyeditor"));
     m_editor = new QPlainTextEdit(this);
     setCentralWidget(m_editor);
+    m_basePointSize = m_editor->font().pointSizeF();
 
-    // The component puts its bar on this window; its own rectangle draws nothing.
-    const QFont font = QApplication::font();
-    m_menu = new zembra::Zembra(
-        this, {.font = {.name = font.family(), .pointSize = font.pointSizeF()}});
+    // The bar draws in the application's font; it owns every action it hands out.
+    m_menu = new zembra::MenuBar(this);
 
-    zembra::MenuItemsRef items = m_menu->MenuItems();
-    for (const MenuRow &row : menuRows) {
-        const qint32 index = items->Add(row.item).toInteger();
-        if (row.command != TinyCommand::None)
-            m_commands.insert(index, row.command);
-    }
-    // The check mark is the truth; start the text box in step with it.
-    m_editor->setLineWrapMode(actionFor(TinyCommand::WordWrap)->isChecked()
-                                  ? QPlainTextEdit::WidgetWidth
-                                  : QPlainTextEdit::NoWrap);
+    QAction *file = m_menu->addMenu(tr("&File"));
+    connect(m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open..."),
+                            QKeySequence::Open),
+            &QAction::triggered, this, &TinyEditor::open);
+    connect(m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("document-save")), tr("&Save..."),
+                            QKeySequence::Save),
+            &QAction::triggered, this, &TinyEditor::save);
+    // Disabled, and an ordinary item, until a file is opened: then it heads the entries.
+    m_recent = m_menu->add(file, {.key = QStringLiteral("recent"), .text = tr("Recent &Files"),
+                                  .enabled = false});
+    m_clearRecent = m_menu->add(file, {.text = tr("&Clear Recent Files"), .enabled = false});
+    connect(m_clearRecent, &QAction::triggered, this, &TinyEditor::clearRecent);
+    m_menu->addSeparator(file);
+    // Ctrl+Q where the desktop has a key for quitting; Windows has none.
+    connect(m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("application-exit")), tr("&Quit"),
+                            QKeySequence::Quit, QStringLiteral("quit")),
+            &QAction::triggered, qApp, &QApplication::quit);
 
-    // `this` as context: the connection ends with the window, so the handler never runs
-    // on a window that is gone.
-    connect(m_menu, &zembra::Zembra::ItemClick, this, [this](qint32 index) { run(index); });
+    QAction *edit = m_menu->addMenu(tr("&Edit"));
+    connect(m_menu->addItem(edit, tr("Cu&t"), QKeySequence::Cut), &QAction::triggered, m_editor,
+            &QPlainTextEdit::cut);
+    connect(m_menu->addItem(edit, tr("&Copy"), QKeySequence::Copy), &QAction::triggered, m_editor,
+            &QPlainTextEdit::copy);
+    connect(m_menu->addItem(edit, tr("&Paste"), QKeySequence::Paste), &QAction::triggered,
+            m_editor, &QPlainTextEdit::paste);
+    m_menu->addSeparator(edit);
+    connect(m_menu->addItem(edit, tr("Select &All"), QKeySequence::SelectAll), &QAction::triggered,
+            m_editor, &QPlainTextEdit::selectAll);
+
+    QAction *view = m_menu->addMenu(tr("&View"));
+    m_wordWrap = m_menu->addCheckItem(view, tr("&Word Wrap"), true, {}, QStringLiteral("wordWrap"));
+    connect(m_wordWrap, &QAction::toggled, this, [this](bool on) {
+        m_editor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+    m_menu->addSeparator(view);
+    // Ctrl++ as the menu shows it; a keyboard whose "+" needs Shift sends Ctrl+Shift++,
+    // which chooses it too. Ctrl+= is the same key unshifted.
+    QAction *zoomIn = m_menu->add(view, {.key = QStringLiteral("zoomIn"), .text = tr("Zoom &In"),
+                                         .shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                                       QKeySequence(Qt::CTRL | Qt::Key_Equal)}});
+    connect(zoomIn, &QAction::triggered, this, [this] { zoomBy(1); });
+    QAction *zoomOut = m_menu->addItem(view, tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                                       QStringLiteral("zoomOut"));
+    connect(zoomOut, &QAction::triggered, this, [this] { zoomBy(-1); });
+    QAction *reset = m_menu->addItem(view, tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(reset, &QAction::triggered, this, [this] { zoomBy(0); });
+
+    showTitle();
 }
 
-QAction *TinyEditor::actionFor(Command command) const
+bool TinyEditor::openFile(const QString &path)
 {
-    const qint32 index = m_commands.key(command, 0);
-    return index ? m_menu->action(index) : nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, tr("tinyeditor"),
+                             tr("Cannot open \"%1\": %2.").arg(path, file.errorString()));
+        return false;
+    }
+    m_editor->setPlainText(QString::fromUtf8(file.readAll()));
+    m_fileName = path;
+    addRecent(path);
+    showTitle();
+    return true;
 }
 
-void TinyEditor::run(qint32 itemIndex)
+QStringList TinyEditor::recentFiles() const
 {
-    switch (m_commands.value(itemIndex, TinyCommand::None)) {
-    case TinyCommand::None:
-        break;
-    case TinyCommand::Quit:
-        QApplication::quit();
-        break;
-    case TinyCommand::Cut:
-        m_editor->cut();
-        break;
-    case TinyCommand::Copy:
-        m_editor->copy();
-        break;
-    case TinyCommand::Paste:
-        m_editor->paste();
-        break;
-    case TinyCommand::SelectAll:
-        m_editor->selectAll();
-        break;
-    case TinyCommand::WordWrap:
-        // The item has toggled already; its action holds the new state.
-        m_editor->setLineWrapMode(m_menu->action(itemIndex)->isChecked()
-                                      ? QPlainTextEdit::WidgetWidth
-                                      : QPlainTextEdit::NoWrap);
-        break;
+    QStringList files;
+    if (const QMenu *entries = m_recent->menu())
+        for (const QAction *entry : entries->actions())
+            files << entry->data().toString();
+    return files;
+}
+
+void TinyEditor::open()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void TinyEditor::save()
+{
+    QString path = m_fileName;
+    if (path.isEmpty())
+        path = QFileDialog::getSaveFileName(this, tr("Save"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_editor->toPlainText().toUtf8()) < 0 ||
+        !file.commit()) {
+        QMessageBox::warning(this, tr("tinyeditor"),
+                             tr("Cannot save \"%1\": %2.").arg(path, file.errorString()));
+        return;
     }
+    m_fileName = path;
+    addRecent(path);
+    showTitle();
+}
+
+void TinyEditor::addRecent(const QString &path)
+{
+    // Newest first, each file once, at most kMaxRecent: the entries are added and removed
+    // while the program runs, and the head turns into a submenu and back.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QList<QAction *> entries = m_recent->menu() ? m_recent->menu()->actions() : QList<QAction *>();
+    for (QAction *entry : std::as_const(entries))
+        if (entry->data().toString() == absolute)
+            m_menu->remove(entry);
+    entries = m_recent->menu() ? m_recent->menu()->actions() : QList<QAction *>();
+    while (entries.size() >= kMaxRecent)
+        m_menu->remove(entries.takeLast());
+
+    const zembra::ItemOptions item{.text = QFileInfo(absolute).fileName().replace(QStringLiteral("&"), QStringLiteral("&&"))};
+    QAction *entry = entries.isEmpty() ? m_menu->add(m_recent, item)
+                                       : m_menu->insert(entries.first(), item);
+    entry->setData(absolute);
+    entry->setToolTip(absolute);
+    connect(entry, &QAction::triggered, this, [this, absolute] { openFile(absolute); });
+    m_recent->setEnabled(true);
+    m_clearRecent->setEnabled(true);
+}
+
+void TinyEditor::clearRecent()
+{
+    if (QMenu *entries = m_recent->menu())
+        for (QAction *entry : entries->actions())
+            m_menu->remove(entry);
+    m_recent->setEnabled(false);
+    m_clearRecent->setEnabled(false);
+}
+
+void TinyEditor::zoomBy(int steps)
+{
+    m_zoom = steps == 0 ? 100 : std::clamp(m_zoom + steps * kZoomStep, kMinZoom, kMaxZoom);
+    QFont font = m_editor->font();
+    font.setPointSizeF(m_basePointSize * m_zoom / 100.0);
+    m_editor->setFont(font);
+    showTitle();
+}
+
+void TinyEditor::showTitle()
+{
+    QString title = m_fileName.isEmpty() ? tr("tinyeditor")
+                                         : tr("%1 - tinyeditor").arg(QFileInfo(m_fileName).fileName());
+    if (m_zoom != 100)
+        title += tr(" (zoom %1%)").arg(m_zoom);
+    setWindowTitle(title);
 }

@@ -1,35 +1,48 @@
-// A tiny text editor: a QMainWindow with a text box and a zembra menu bar whose Edit
-// menu cuts, copies, pastes and selects all.
+// A tiny text editor: a QMainWindow with a text box and a zembra menu bar. File opens,
+// saves and remembers recent files, Edit cuts, copies, pastes and selects all, View wraps
+// lines and zooms.
 #pragma once
 
-#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
 
 class QAction;
 class QPlainTextEdit;
 namespace zembra {
-class Zembra;
+class MenuBar;
 }
 
 class TinyEditor : public QMainWindow {
+    Q_OBJECT
 public:
-    // What a menu item does when chosen.
-    enum class Command { None, Quit, Cut, Copy, Paste, SelectAll, WordWrap };
-
-    // Builds the window and its menu. Throws zembra::ZembraError if the menu table is
-    // malformed (a duplicate key, an unknown parent ...).
     explicit TinyEditor(QWidget *parent = nullptr);
 
     QPlainTextEdit *editor() const { return m_editor; }
-    // The menu component; it owns every item's QAction.
-    zembra::Zembra *menu() const { return m_menu; }
+    // The menu bar; it owns every item's QAction.
+    zembra::MenuBar *menu() const { return m_menu; }
+
+    // Loads `path` into the editor and puts it first in File > Recent Files. Returns false,
+    // with a message box, when it cannot be read.
+    bool openFile(const QString &path);
+    // The files of File > Recent Files, newest first.
+    QStringList recentFiles() const;
+    // The zoom in percent; the window title shows it when it is not 100.
+    int zoom() const { return m_zoom; }
 
 private:
-    // The action of the item that runs `command`; nullptr for a command no item runs.
-    QAction *actionFor(Command command) const;
-    void run(qint32 itemIndex);
+    void open();
+    void save();
+    void addRecent(const QString &path);
+    void clearRecent();
+    void zoomBy(int steps);
+    void showTitle();
 
     QPlainTextEdit *m_editor = nullptr;
-    zembra::Zembra *m_menu = nullptr;
-    QHash<qint32, Command> m_commands; // item index -> what it does
+    zembra::MenuBar *m_menu = nullptr;
+    QAction *m_recent = nullptr;      // the Recent Files head; a submenu while it has entries
+    QAction *m_clearRecent = nullptr;
+    QAction *m_wordWrap = nullptr;
+    QString m_fileName;
+    int m_zoom = 100;
+    double m_basePointSize = 0;
 };

@@ -14,7 +14,7 @@ using testsupport::Host;
 namespace {
 
 // A collection that records what the handler asks, and can be told to fail.
-class FakeItems final : public ZembraItems {
+class FakeItems final {
 public:
     QStringList *calls = nullptr;
     QLineEdit *text = nullptr;
@@ -23,23 +23,23 @@ public:
     bool captionFails = false;
     bool keyFails = false;
 
-    Variant Add(const ItemDescription &) override { return 0; }
-    QString Caption(const Variant &index) const override
+    Variant Add(const ItemDescription &) { return 0; }
+    QString Caption(const Variant &index) const
     {
         *calls << QStringLiteral("Caption(%1) text=%2").arg(index.toInteger()).arg(text->text().size());
         if (captionFails)
             throw ZembraError(Status::OutOfRange, QStringLiteral("no such item"));
         return caption;
     }
-    QString Key(const Variant &index) const override
+    QString Key(const Variant &index) const
     {
         *calls << QStringLiteral("Key(%1) text=%2").arg(index.toInteger()).arg(text->text().size());
         if (keyFails)
             throw ZembraError(Status::OutOfRange, QStringLiteral("no such item"));
         return key;
     }
-    ItemDescription Item(const Variant &) const override { return {}; }
-    qint32 Count() const override { return 1; }
+    ItemDescription Item(const Variant &) const { return {}; }
+    qint32 Count() const { return 1; }
 };
 
 } // namespace
@@ -206,7 +206,7 @@ void tst_ItemClick::callsInOrderAndFailures()
 
     const bool fails = captionFails || keyFails;
     try {
-        clicklog::ItemClick([&] { seen << "MenuItems"; return MenuItemsRef(fake); }, log, 23,
+        clicklog::ItemClick([&] { seen << "MenuItems"; return fake; }, log, 23,
                             [&] { ++ended; });
         QVERIFY(!fails);
     } catch (const ZembraError &) {

@@ -45,7 +45,7 @@ void TestAccessibility::itemsReadAsDesigned_data()
     row("plain item: access key, no shortcut", {.caption = "&Close"}, "Close",
         QAccessible::MenuItem, false, false, false, "Alt+C");
     row("shortcut wins over the access key",
-        {.caption = "&Save", .shift = zembra::CtrlKey, .keyCode = 'S'}, "Save",
+        {.caption = "&Save", .shift = zembra::keys::Ctrl, .keyCode = 'S'}, "Save",
         QAccessible::MenuItem, false, false, false, "Ctrl+S");
     row("&& is a literal ampersand", {.caption = "Find && &Replace"}, "Find & Replace",
         QAccessible::MenuItem, false, false, false, "Alt+R");
@@ -54,7 +54,7 @@ void TestAccessibility::itemsReadAsDesigned_data()
     row("check item, on", {.style = zembra::StyleCheck, .caption = "Table", .checked = 1},
         "Table", QAccessible::CheckBox, true, true, false, "");
     row("disabled item",
-        {.caption = "&Paste", .shift = zembra::CtrlKey, .keyCode = 'V', .enabled = false},
+        {.caption = "&Paste", .shift = zembra::keys::Ctrl, .keyCode = 'V', .enabled = false},
         "Paste", QAccessible::MenuItem, false, false, true, "Ctrl+V");
     row("separator: no name, never enabled", {.style = zembra::StyleSeparator}, "",
         QAccessible::Separator, false, false, true, "");

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -116,6 +117,7 @@ private slots:
     void handlerMayDestroyTheComponent();
     void barSpansTheWindow();
     void needsAMainWindow();
+    void unsetSavedFontKeepsTheApplicationSize();
 };
 
 void tst_Zembra::addRejects_data()
@@ -730,6 +732,18 @@ void tst_Zembra::needsAMainWindow()
 {
     QWidget plain;
     QVERIFY_THROWS_EXCEPTION(ZembraError, Zembra(&plain, designedSettings()));
+}
+
+void tst_Zembra::unsetSavedFontKeepsTheApplicationSize()
+{
+    // Saved settings without a font: no complaint from Qt about a 0-point size, and the
+    // bar draws at the application font's size.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size")));
+    QMainWindow window;
+    auto *client = new QWidget;
+    window.setCentralWidget(client);
+    auto *zembra = new Zembra(client, {});
+    QCOMPARE(zembra->menuBarWidget()->font().pointSizeF(), QApplication::font().pointSizeF());
 }
 
 QTEST_MAIN(tst_Zembra)

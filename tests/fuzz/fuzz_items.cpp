@@ -9,9 +9,14 @@
 // - nothing but ZembraError ever escapes;
 // - the collection keeps its invariants: Count() items numbered from 1, non-empty keys
 //   unique, every parent an earlier item whose submenu holds the child's action.
+// Calls on the Qt-style zembra::MenuBar (add, insert, remove with any parent or place,
+// this bar's actions, another's or none, any key) are mixed in on a bar of their own:
+// a call fails exactly when its arguments break a rule and then changes nothing, numbers
+// only grow, and lookups agree with the menus Qt shows.
 // A broken expectation aborts, which libFuzzer reports with the input that did it.
 
 #include "zembra/keytable.h"
+#include "zembra/menubar.h"
 #include "zembra/zembra.h"
 
 #include <QAction>
@@ -281,7 +286,7 @@ void checkAdded(const zembra::ItemDescription &item, qint32 index, const Fixture
     const bool separator = item.style == zembra::StyleSeparator;
     const bool enabledAsGiven = stored.enabled == item.enabled;
     expect(stored.parent == item.parent && stored.key == item.key && stored.style == item.style
-               && stored.picture == item.picture && enabledAsGiven
+               && zembra::ItemDescription::samePicture(stored.picture, item.picture) && enabledAsGiven
                && stored.visible == item.visible,
            "Item() does not read back what Add was given, item", QString::number(index));
     expect(f.items->Key(index) == item.key, "Key() differs from the key added");
@@ -315,10 +320,122 @@ void lookup(const zembra::Variant &index, const Fixture &f, const Snapshot &befo
     expect(!expected, "a lookup with a bad index did not throw");
 }
 
+// A Qt-style bar beside the component, and what the calls on it must keep.
+struct BarFixture {
+    QMainWindow window;
+    zembra::MenuBar *bar = new zembra::MenuBar(&window);
+    QAction foreign{QStringLiteral("foreign")};
+    qint32 lastNumber = 0;
+
+    // The menus as Qt shows them, with every number and key.
+    QString outline() const { return outline(bar->menuBar()->actions()); }
+    QString outline(const QList<QAction *> &actions) const
+    {
+        QString text;
+        for (const QAction *action : actions) {
+            text += QString::number(bar->number(action)) + u':' + bar->key(action) + u':' +
+                    action->text() + (action->isSeparator() ? u'-' : u' ');
+            if (const QMenu *menu = action->menu())
+                text += u'(' + outline(menu->actions()) + u')';
+        }
+        return text;
+    }
+
+    void walk(const QList<QAction *> &actions, QAction *head, QList<QAction *> &seen) const
+    {
+        for (QAction *action : actions) {
+            const qint32 number = bar->number(action);
+            expect(number >= 1 && number <= lastNumber && bar->item(number) == action,
+                   "an action in the menus has no number of its own");
+            expect(bar->parentItem(action) == head, "parentItem() is not the menu's head");
+            expect(bar->key(action).isEmpty() || bar->find(bar->key(action)) == action,
+                   "find() misses a key");
+            expect(!action->menu() || !action->menu()->actions().isEmpty(),
+                   "a submenu head has an empty menu");
+            seen << action;
+            if (action->menu())
+                walk(action->menu()->actions(), action, seen);
+        }
+    }
+
+    void checkInvariants() const
+    {
+        QList<QAction *> seen;
+        walk(bar->menuBar()->actions(), nullptr, seen);
+        expect(bar->items() == seen && bar->count() == seen.size(),
+               "items() or count() differ from the menus shown");
+    }
+
+    QAction *anyAction(FuzzedDataProvider &in)
+    {
+        const QList<QAction *> items = bar->items();
+        switch (in.ConsumeIntegralInRange(0, 5)) {
+        case 0: return nullptr;
+        case 1: return &foreign;
+        default:
+            return items.isEmpty() ? nullptr
+                                   : items[in.ConsumeIntegralInRange<qsizetype>(0, items.size() - 1)];
+        }
+    }
+
+    // One call on the bar from the input.
+    void call(FuzzedDataProvider &in, const Fixture &f)
+    {
+        const QString before = outline();
+        const int op = in.ConsumeIntegralInRange(0, 2);
+        QAction *target = anyAction(in);
+        const bool ours = target && bar->number(target) != 0;
+        if (op == 2) {
+            const qsizetype count = bar->count();
+            const bool removed = bar->remove(target);
+            expect(removed == ours, "remove() did not fail exactly for a foreign action");
+            expect(removed || outline() == before, "a failed remove() changed the menus");
+            expect(!removed || bar->count() < count, "remove() removed nothing");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
+        const zembra::ItemOptions options{
+            .kind = zembra::ItemKind(in.ConsumeIntegralInRange(0, 2)),
+            .key = in.ConsumeBool() ? QString() : anyString(in, f),
+            .text = anyString(in, f),
+            .shortcuts = {QKeySequence(QKeyCombination::fromCombined(in.ConsumeIntegral<int>()))},
+            .checked = in.ConsumeBool(),
+            .enabled = in.ConsumeBool(),
+            .visible = in.ConsumeIntegralInRange(0, 3) != 0,
+        };
+        const bool keyFree = options.key.isEmpty() || !bar->find(options.key);
+        const bool valid = op == 0 ? (!target || (ours && !target->isSeparator())) && keyFree
+                                   : ours && keyFree;
+        QAction *added = op == 0 ? bar->add(target, options) : bar->insert(target, options);
+        expect(bool(added) == valid, "add() or insert() did not fail exactly for a bad call");
+        if (!added) {
+            expect(outline() == before, "a failed add() or insert() changed the menus");
+            return;
+        }
+        expect(bar->number(added) == ++lastNumber, "an item did not get the next number");
+        expect(bar->key(added) == options.key, "key() is not the key given");
+        if (op == 1) {
+            const QList<QAction *> siblings = added->associatedObjects().isEmpty()
+                                                  ? QList<QAction *>()
+                                                  : static_cast<QWidget *>(added->associatedObjects()
+                                                                               .constFirst())
+                                                        ->actions();
+            expect(siblings.indexOf(added) + 1 == siblings.indexOf(target),
+                   "insert() did not place the item just before its sibling");
+        }
+    }
+};
+
 void run(FuzzedDataProvider &in)
 {
     Fixture f;
+    BarFixture qtStyle;
     while (in.remaining_bytes() > 0) {
+        if (in.ConsumeIntegralInRange(0, 3) == 0) {
+            qtStyle.call(in, f);
+            qtStyle.checkInvariants();
+            continue;
+        }
         const Snapshot before = f.snapshot();
         const int op = in.ConsumeIntegralInRange(0, 9);
         try {

@@ -41,7 +41,7 @@ QString shippedImages()
 void outline(const Zembra &zembra, const QList<QAction *> &actions, const Variant &parent,
              int depth, QStringList &lines)
 {
-    const MenuItemsRef items = zembra.MenuItems();
+    const auto items = zembra.MenuItems();
     for (QAction *action : actions) {
         const qint32 index = zembra.indexOf(action);
         QString line = QString(depth * 2, u' ') + QString::number(index) + u' ';

@@ -6,7 +6,9 @@ only that prefix to search:
   - the example in examples/tinyeditor, copied out of the source tree, is configured with
     find_package(Zembra), built and run on the offscreen platform with --smoke;
   - the CMake lines and the program shown at the top of README.md's "Using the
-    component" are built exactly as printed there.
+    component" are built exactly as printed there, and the program is run on the X
+    display the test runs under (xvfb-run): once its window is up and focused, Ctrl++
+    and then Ctrl+Q, whose item quits it, must end it with status 0.
 
 Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
 """
@@ -21,6 +23,9 @@ import tempfile
 from pathlib import Path
 
 from check_install import Failure, expect, install
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+import zembra_e2e  # noqa: E402 - the end-to-end helpers: windows, focus, keys
 
 SMOKE_LINE = re.compile(r"tinyeditor: (\d+) menu items")
 
@@ -73,6 +78,27 @@ def build_against(args, prefix, source, build, what):
     run([args.cmake, "--build", build, "--parallel", "4"], f"building {what}", timeout=240)
 
 
+def run_readme_program(program, workdir):
+    """Starts the README's program on the X display, waits for its window to be mapped
+    and focused, presses Ctrl++ and Ctrl+Q, and expects it to end with status 0."""
+    workdir.mkdir()
+    e2e = zembra_e2e
+    try:
+        with e2e.Program(str(program), str(workdir)) as running:
+            screen = e2e.Screen()
+            window = e2e.wait_for("the README's program to show its window \"myeditor\"",
+                                  lambda: screen.named("myeditor"), timeout=e2e.STARTUP_TIMEOUT)[0]
+            e2e.focus(window["id"])
+            e2e.press("ctrl+plus")
+            expect(running.running(), "the README's program ended on Ctrl++")
+            e2e.press("ctrl+q")
+            status = running.wait_exit("Ctrl+Q, the shortcut of its File > Quit")
+            expect(status == 0, f"the README's program ended with status {status}:\n"
+                                + "\n".join(running.all_stderr_lines()))
+    except e2e.Failure as failure:
+        raise Failure(str(failure)) from None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -118,8 +144,10 @@ def main():
             (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
             (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
             build_against(args, prefix, snippet, work / "readme-build", "the README's program")
+            run_readme_program(work / "readme-build" / "myeditor", work / "readme-run")
 
-        print(f"PASS: {lines[0]}; the README's program builds against the installed package")
+        print(f"PASS: {lines[0]}; the README's program builds against the installed package, "
+              "and its Ctrl+Q quits it")
         return 0
     except (Failure, subprocess.TimeoutExpired) as error:
         print("FAIL:", error)

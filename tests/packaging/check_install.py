@@ -25,7 +25,7 @@ from pathlib import Path
 
 PROGRAM = "zembra-demo"
 LIBRARY = "libzembra.so"
-HEADERS = ("zembra.h", "keytable.h", "zembra_export.h")
+HEADERS = ("menubar.h", "zembra.h", "keytable.h", "zembra_export.h")
 PACKAGE = "Zembra"
 PNG_SIZES = (16, 32, 48, 256)
 WINDOW_TITLE = "Form1"
@@ -134,7 +134,10 @@ def check_exported_symbols(library):
                         + "\n  ".join(sorted(foreign)))
     for wanted in ("zembra::Zembra::Zembra(QWidget*, zembra::SavedSettings const&)",
                    "zembra::Zembra::staticMetaObject", "zembra::Zembra::action(int) const",
-                   "zembra::shortcutFor(int, int)"):
+                   "zembra::shortcutFor(int, int)",
+                   "zembra::MenuBar::MenuBar(QMainWindow*)",
+                   "zembra::MenuBar::add(QAction*, zembra::ItemOptions const&)",
+                   "zembra::MenuBar::staticMetaObject"):
         expect(wanted in names, f"{library.name} does not export {wanted}")
 
 
@@ -365,13 +368,15 @@ def main():
         p.add_argument("--lib-dir", required=True)
         p.add_argument("--include-dir", required=True)
         p.add_argument("--version", required=True, help="the project's, major.minor...")
+        p.add_argument("--library-version", required=True,
+                       help="the component library's, major.minor.patch; major is the SOVERSION")
     sub.add_parser("window").add_argument("program")
     args = parser.parse_args()
     if args.mode != "window":
         major, minor, patch = (int(p) for p in (args.version.split(".") + ["0", "0"])[:3])
         args.display_version = f"{major}.{minor:02d}"
-        # The library's file carries major.minor.patch, its SONAME the major alone.
-        args.library_version, args.soversion = f"{major}.{minor}.{patch}", f"{major}"
+        # The library's file carries its own major.minor.patch, its SONAME the major alone.
+        args.soversion = args.library_version.split(".")[0]
     try:
         return {"layout": run_layout, "launch": run_launch, "window": run_window}[args.mode](args)
     except (Failure, subprocess.TimeoutExpired) as error:

@@ -18,19 +18,32 @@ QString formatIndex(qint32 index);
 // "Menu Item (NN) = caption\r\n".
 QString logLine(qint32 index, const QString &caption);
 
-// Reads the component's item collection anew for each event.
-using MenuItemsSource = std::function<zembra::MenuItemsRef()>;
 // Ends the process; must not return.
 using EndProgram = std::function<void()>;
 
 // Ends the process at once with status 0: no destructors, no further code of the program.
 [[noreturn]] void endProgramNow();
 
-// The ItemClick handler: writes the line in front of the whole log (Text1 shows its newest
-// part, with the caret at the start), then reads the item's key and calls `endProgram`
-// if it is exactly "keyExit". Errors from the component propagate; the line is written
-// only after the caption was read, and before the key is.
+// The ItemClick handler: reads the item collection anew from `menuItems` (a callable
+// yielding a counted reference, zembra::MenuItemsRef for the demo), writes the line in
+// front of the whole log (Text1 shows its newest part, with the caret at the start), then
+// reads the item's key and calls `endProgram` if it is exactly "keyExit". Errors from the
+// component propagate; the line is written only after the caption was read, and before
+// the key is.
+template <typename MenuItemsSource>
 void ItemClick(const MenuItemsSource &menuItems, ClickLog &log, qint32 ItemIndex,
-               const EndProgram &endProgram = endProgramNow);
+               const EndProgram &endProgram = endProgramNow)
+{
+    const auto items = menuItems();
+    if (!items)
+        throw zembra::ZembraError(zembra::Status::WrongType,
+                                  QStringLiteral("MenuItems did not yield an item collection"));
+    const QString caption = items->Caption(ItemIndex);
+    log.prepend(logLine(ItemIndex, caption));
+
+    const QString key = items->Key(ItemIndex);
+    if (key == QLatin1String("keyExit"))
+        endProgram();
+}
 
 } // namespace clicklog

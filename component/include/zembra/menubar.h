@@ -1,0 +1,244 @@
+/**
+ * @file menubar.h
+ * @brief The zembra menu bar for Qt programs: menus built from QAction items, with a
+ *        search popup, keyboard mode and screen-reader support.
+ */
+#pragma once
+
+#include "zembra/zembra_export.h"
+
+#include <QAction>
+#include <QFont>
+#include <QIcon>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QMainWindow;
+class QMenuBar;
+
+/// The zembra menu component.
+namespace zembra {
+
+class Zembra;
+class ZembraItems;
+
+namespace detail {
+class MenuBarPrivate;
+}
+
+/// What kind of entry an item is.
+enum class ItemKind {
+    Normal,   ///< An ordinary item: chosen by a click, its shortcut or its access key.
+    Check,    ///< A check item: choosing it toggles its check mark.
+    Separator ///< A line between groups of items; never chosen, has no text.
+};
+
+/**
+ * @brief Everything an item is made of, for MenuBar::add() and MenuBar::insert().
+ *
+ * Every field has the default an ordinary item wants, so a call names only what differs:
+ * @code
+ * bar.add(file, {.text = tr("&Save"), .icon = QIcon::fromTheme("document-save"),
+ *                .shortcuts = {QKeySequence::Save}});
+ * @endcode
+ */
+struct ItemOptions {
+    /// Normal, check item or separator.
+    ItemKind kind = ItemKind::Normal;
+    /// A name for MenuBar::find(): empty for most items, otherwise unique in the bar.
+    QString key;
+    /// The text shown, with "&" before the access letter ("&&" for a literal "&").
+    QString text;
+    /// The icon shown beside the text; a null icon for none.
+    QIcon icon;
+    /**
+     * The keys that choose the item, as QAction::setShortcuts() takes them: standard keys
+     * (`QKeySequence::Save`, or all of a platform's bindings through
+     * `QKeySequence::keyBindings()`), Meta, punctuation such as `Ctrl++`, more than one
+     * sequence, and sequences of several key combinations. The first is the one shown.
+     */
+    QList<QKeySequence> shortcuts;
+    /// The check mark a check item starts with; ignored for other kinds.
+    bool checked = false;
+    /// Whether the item can be chosen.
+    bool enabled = true;
+    /// Whether the item is shown.
+    bool visible = true;
+};
+
+/**
+ * @brief A menu bar for a QMainWindow whose items are QActions.
+ *
+ * Items are added under a parent: `nullptr` for a title on the bar, or any item that is not
+ * a separator, whose first child turns it into a submenu head. The bar owns every item's
+ * QAction and every menu. An item is changed through its QAction (`setText()`,
+ * `setIcon()`, `setShortcut()`, `setChecked()`, `setEnabled()`, `setVisible()`), and
+ * everything the bar shows follows at once: the menus, the search popup, the
+ * accessibility tree and the shortcut rule below. The action's menu() belongs to the
+ * bar; do not replace it.
+ *
+ * Each item gets a number when it is added: 1 for the first, then one more for each item
+ * added, in the order of the calls. A number is never reused, so removing an item does not
+ * renumber the others.
+ *
+ * Beyond its own widgets the bar installs, for as long as it lives:
+ * - an application-wide event filter that looks only at key events addressed to widgets
+ *   of its window. A focused text box claims keys such as Ctrl+C or Delete before any
+ *   shortcut sees them; the filter lets an enabled, shown item's shortcut win there, so an
+ *   item's shown shortcut always chooses it. The same filter opens the search popup
+ *   (searchShortcut()) and makes F10 enter keyboard mode, unless an item owns those keys;
+ * - on X11, a native event filter that takes the keymap's console-switch keys
+ *   (XF86Switch_VT_1..12) reaching the window as the Ctrl+Alt+F1..F12 they were typed as;
+ * - once per process, an accessibility factory that describes the bar's items and menus
+ *   (check items as check boxes, announcing each toggle); it stays installed and describes
+ *   nothing once no bar lives;
+ * - a proxy of the application's style on the bar that highlights the current title in
+ *   keyboard mode (after a lone Alt tap, F10, or Escape out of a menu).
+ *
+ * Failed calls change nothing, return `nullptr` or `false` and print a qWarning() that
+ * names the cause. Every call must come from the GUI thread.
+ */
+class ZEMBRA_EXPORT MenuBar : public QObject {
+    Q_OBJECT
+    // The font of the bar and of every menu; the application's font until set.
+    Q_PROPERTY(QFont font READ font WRITE setFont RESET unsetFont)
+    // The key combination that opens the search popup.
+    Q_PROPERTY(QKeySequence searchShortcut READ searchShortcut WRITE setSearchShortcut)
+
+public:
+    /**
+     * @brief Puts a new menu bar on `window` (QMainWindow::setMenuBar(), which deletes
+     *        the window's earlier bar).
+     *
+     * The object is a child of `window` and dies with it unless given another parent;
+     * deleting it removes the bar from the window. With a null `window` it prints a
+     * warning and every call on it fails.
+     */
+    explicit MenuBar(QMainWindow *window);
+    /// Removes the bar, its menus and its items' actions, and every filter it installed.
+    ~MenuBar() override;
+
+    /**
+     * @brief Adds an item at the end of `parent`'s menu and returns its action.
+     * @param parent `nullptr` for a title on the bar, or an item of this bar that is not
+     *        a separator; its first child makes it a submenu head.
+     * @param item what the item is made of.
+     * @return the item's action, owned by the bar; `nullptr` when `parent` is not an item
+     *         of this bar or is a separator, or when the key is already used.
+     */
+    QAction *add(QAction *parent, const ItemOptions &item);
+    /**
+     * @brief Adds an item just before `before`, in the same menu (or on the bar).
+     * @return the item's action; `nullptr` when `before` is not an item of this bar or the
+     *         key is already used.
+     */
+    QAction *insert(QAction *before, const ItemOptions &item);
+
+    /// Adds a title on the bar; the items added under it make its menu.
+    QAction *addMenu(const QString &text, const QString &key = QString());
+    /// Adds an ordinary item under `parent`, as add() does.
+    QAction *addItem(QAction *parent, const QString &text,
+                     const QKeySequence &shortcut = QKeySequence(), const QString &key = QString());
+    /// Adds an ordinary item with an icon under `parent`, as add() does.
+    QAction *addItem(QAction *parent, const QIcon &icon, const QString &text,
+                     const QKeySequence &shortcut = QKeySequence(), const QString &key = QString());
+    /// Adds a check item under `parent`, starting with the mark `checked`, as add() does.
+    QAction *addCheckItem(QAction *parent, const QString &text, bool checked = false,
+                          const QKeySequence &shortcut = QKeySequence(),
+                          const QString &key = QString());
+    /// Adds a separator at the end of `parent`'s menu, as add() does.
+    QAction *addSeparator(QAction *parent);
+
+    /**
+     * @brief Removes an item, and with it its submenu and every item in it.
+     *
+     * Their numbers and keys are gone: numbers are never given again, keys are free. A
+     * head whose last child goes becomes an ordinary item. The actions are deleted from
+     * the event loop, so an item may remove itself from its own handler; do not use them
+     * after this call.
+     * @return `false` when `item` is not an item of this bar.
+     */
+    bool remove(QAction *item);
+
+    /// The item whose key is `key`, or `nullptr`; the empty key finds nothing.
+    QAction *find(const QString &key);
+    /// The item whose key is `key`, for reading.
+    const QAction *find(const QString &key) const;
+    /// The item with this number, or `nullptr` when there is none (any more).
+    QAction *item(qint32 number);
+    /// The item with this number, for reading.
+    const QAction *item(qint32 number) const;
+    /// The item's number, or 0 for an action that is not an item of this bar.
+    qint32 number(const QAction *item) const;
+    /// The item's key; empty for an item without one, or for an action of another owner.
+    QString key(const QAction *item) const;
+    /// The item that `item` was added under; `nullptr` for a title, or for another action.
+    QAction *parentItem(const QAction *item);
+    /// The item that `item` was added under, for reading.
+    const QAction *parentItem(const QAction *item) const;
+    /// Every item in menu order: each title followed by its menu, depth first.
+    QList<QAction *> items();
+    /// Every item in menu order, for reading.
+    QList<const QAction *> items() const;
+    /// How many items the bar holds.
+    qsizetype count() const;
+
+    /// The QMenuBar on the window; owned by the window, `nullptr` once the window deleted it.
+    QMenuBar *menuBar();
+    /// The QMenuBar on the window, for reading.
+    const QMenuBar *menuBar() const;
+
+    /// The font of the bar and its menus.
+    QFont font() const;
+    /// Draws the bar and every menu, present and future, in `font`.
+    void setFont(const QFont &font);
+    /// Goes back to the application's font.
+    void unsetFont();
+
+    /**
+     * @brief Sets the key combination that opens the search popup while the focus is
+     *        anywhere in the window; Ctrl+Alt+I until changed.
+     *
+     * An enabled item with the same shortcut wins. An empty sequence turns the shortcut
+     * off. @return `false`, changing nothing, for a sequence of more than one key
+     * combination or one whose key Qt does not know.
+     */
+    bool setSearchShortcut(const QKeySequence &keys);
+    /// The key combination that opens the search popup; empty when off.
+    QKeySequence searchShortcut() const;
+    /**
+     * @brief Opens the search popup: a filter line over the window and the list of every
+     *        item a menu choice could choose, each shown as its path ("Debug ▸ Windows ▸
+     *        BreakPoints") with its icon, shortcut and check mark.
+     *
+     * Typing filters; Up, Down, Page Up and Page Down move; Enter chooses, exactly as the
+     * item's menu does; Escape closes and gives the focus back. Does nothing while the
+     * window is hidden or when the window has deleted the bar.
+     */
+    void openSearch();
+
+signals:
+    /**
+     * @brief The user chose `item`: an enabled, shown item that is neither a separator nor
+     *        a submenu head, by any way (menu, shortcut, search popup, screen reader).
+     *
+     * Emitted after the action's own QAction::triggered; a check item has toggled already.
+     * A handler may remove the item, delete the bar, or end the process.
+     */
+    void itemChosen(QAction *item);
+
+protected:
+    /// Watches key events of the window's widgets; see the class description.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class Zembra;
+    friend class ZembraItems;
+    std::unique_ptr<detail::MenuBarPrivate> d;
+};
+
+} // namespace zembra

@@ -1,0 +1,107 @@
+// What a MenuBar holds: its items, each once beside the QAction that shows it, and the Qt
+// objects and filters it installs on its window.
+#pragma once
+
+#include "consolekeys.h"
+#include "zembra/menubar.h"
+#include "zembra/zembra.h"
+
+#include <QHash>
+#include <QKeyCombination>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+
+namespace zembra {
+class SearchPopup;
+}
+
+namespace zembra::detail {
+
+// Why a call on the items failed, as the contract's face reports it (an exception) and
+// the Qt-style API does (a warning).
+struct Failure {
+    Status status = Status::InvalidArgument;
+    QString message;
+};
+
+// Why `keys` cannot open the search popup, or nothing when it can.
+std::optional<Failure> searchShortcutFault(const QKeySequence &keys);
+
+// Invariants, asserted in debug builds after every change:
+// - items are held in ascending number order; numbers are given once, from 1 up, and
+//   never again, so removals leave gaps;
+// - an item's parent is 0 (the bar) or a lower-numbered item that is not a separator; an
+//   item's action has a menu exactly while some item names it as parent;
+// - the key index holds exactly the non-empty keys, each once; the action index holds
+//   every item's action.
+// What the user can change (text, icon, shortcuts, check mark, enabled, visible) lives in
+// the action alone and is read from there. The one exception: Qt disables a hidden
+// action, so for a hidden item the enabled state it had while last shown (or was added
+// with) is kept beside it.
+class MenuBarPrivate {
+public:
+    struct Item {
+        qint32 number;
+        QString key;
+        qint32 parent;            // 0 for the bar
+        QPointer<QAction> action; // a child of the MenuBar
+        bool enabledWhenShown;    // what isEnabled() gives while the item is shown
+    };
+
+    MenuBarPrivate(MenuBar *owner, QMainWindow *window);
+
+    // Validates everything first, then builds the Qt objects, then attaches them: a
+    // rejected or failing call (std::bad_alloc included) changes nothing. `parent` nullptr
+    // is the bar; `before` nullptr appends, else `before` must be in `parent`'s menu.
+    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, Failure &failure);
+    bool remove(QAction *action, Failure &failure);
+
+    const Item *byNumber(qint32 number) const;
+    const Item *byAction(const QAction *action) const;
+    const Item *byKey(const QString &key) const;
+    qsizetype count() const { return qsizetype(m_items.size()); }
+
+    // The item, reachable and not a head, whose one-combination shortcut is `pressed`.
+    QAction *shortcutOwner(QKeyCombination pressed) const;
+    // Whether a reachable item's shortcut has `pressed` anywhere in it.
+    bool claims(QKeyCombination pressed) const;
+
+    void applyFont(QMenu &menu) const;
+
+    // While a screen reader listens, Qt's accessibility bridge holds every key event until
+    // the reader's registry has answered, but a shortcut acts at once. So Alt+V opens View
+    // first, and the press of Alt that began it may come after, into the open menu, which
+    // closes on a press of Alt. A menu opened with Alt down ignores Alt until it comes up.
+    // True for the late press, which is then dropped.
+    bool isLateAltPress(QObject *watched, QEvent *event);
+
+    MenuBar *q;
+    QPointer<QMainWindow> window;
+    QPointer<QMenuBar> bar;
+    bool fontSet = false;
+    QFont font;
+    QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
+    QPointer<SearchPopup> search; // made on first use
+    QPointer<QWidget> popupParent; // the window, unless told otherwise
+    std::unique_ptr<ConsoleSwitchKeys> consoleKeys;
+    // A menu of this bar opened while Alt was down, and Alt has not come up since.
+    bool altHeldSinceMenuOpened = false;
+
+private:
+    bool isOwnMenu(QObject *object) const;
+    Item *find(qint32 number);
+    void trackEnabled(qint32 number);
+    void checkInvariants() const;
+
+    std::vector<Item> m_items;
+    QHash<QString, qint32> m_numberByKey;
+    QHash<const QAction *, qint32> m_numberByAction;
+    qint32 m_lastNumber = 0;
+};
+
+} // namespace zembra::detail

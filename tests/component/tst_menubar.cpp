@@ -1,0 +1,401 @@
+// The Qt-style menu bar: shortcuts over a focused text box, building and unbuilding the
+// menus, failures, and changes made through an item's action reaching everything shown.
+#include "zembra/menubar.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using zembra::ItemKind;
+using zembra::MenuBar;
+
+namespace {
+
+struct Window {
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+    QLineEdit *edit = new QLineEdit(QStringLiteral("text"));
+    MenuBar *bar = new MenuBar(window.get());
+
+    Window()
+    {
+        window->setCentralWidget(edit);
+        window->resize(400, 200);
+    }
+
+    // Shows the window, active, with the focus in the text box; callers QVERIFY it.
+    [[nodiscard]] bool showWithFocusInBox()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return false;
+        edit->setFocus();
+        return QTest::qWaitFor([this] { return edit->hasFocus(); });
+    }
+
+    // The menus as Qt shows them, numbered: "1 File(2 Open 3 ---)"; what is in the bar's
+    // menus but no item of it shows as "?".
+    QString outline() const { return outline(bar->menuBar()->actions()); }
+    QString outline(const QList<QAction *> &actions) const
+    {
+        QStringList parts;
+        for (const QAction *action : actions) {
+            QString part = QString::number(bar->number(action)) + u' ' +
+                           (action->isSeparator() ? QStringLiteral("---") : action->text());
+            if (const QMenu *menu = action->menu())
+                part += u'(' + outline(menu->actions()) + u')';
+            parts << part;
+        }
+        return parts.join(u' ');
+    }
+
+    // Every item found by key, in menu order, and each item's parent is its menu's head.
+    void checkLookups() const
+    {
+        QList<QAction *> walked;
+        const std::function<void(const QList<QAction *> &, QAction *)> walk =
+            [&](const QList<QAction *> &actions, QAction *head) {
+                for (QAction *action : actions) {
+                    walked << action;
+                    QCOMPARE(bar->parentItem(action), head);
+                    QCOMPARE(bar->item(bar->number(action)), action);
+                    if (!bar->key(action).isEmpty())
+                        QCOMPARE(bar->find(bar->key(action)), action);
+                    if (action->menu())
+                        walk(action->menu()->actions(), action);
+                }
+            };
+        walk(bar->menuBar()->actions(), nullptr);
+        QCOMPARE(bar->items(), walked);
+        QCOMPARE(bar->count(), walked.size());
+    }
+};
+
+// Applies one step of a script to `bar`. "File" adds a title keyed and captioned File;
+// "File>Open" adds Open under the item keyed File; "File>-" a separator; "Save<New"
+// inserts New before Save; "-Open" removes Open. Returns false if the call failed.
+bool apply(MenuBar &bar, const QString &step)
+{
+    if (step.startsWith(u'-'))
+        return bar.remove(bar.find(step.mid(1)));
+    if (const qsizetype at = step.indexOf(u'<'); at > 0)
+        return bar.insert(bar.find(step.left(at)), {.key = step.mid(at + 1), .text = step.mid(at + 1)});
+    const qsizetype at = step.indexOf(u'>');
+    if (at < 0)
+        return bar.addMenu(step, step);
+    QAction *parent = bar.find(step.left(at));
+    const QString name = step.mid(at + 1);
+    if (name == u'-')
+        return bar.addSeparator(parent);
+    return bar.addItem(parent, name, {}, name);
+}
+
+} // namespace
+
+class tst_MenuBar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void shortcutsBeatAFocusedTextBox_data();
+    void shortcutsBeatAFocusedTextBox();
+    void buildAndUnbuild_data();
+    void buildAndUnbuild();
+    void failuresWarnAndChangeNothing_data();
+    void failuresWarnAndChangeNothing();
+    void changesThroughTheActionReachEverythingShown();
+    void handlerMayRemoveItsItemOrDeleteTheBar_data();
+    void handlerMayRemoveItsItemOrDeleteTheBar();
+    void applicationFontUntilTold();
+};
+
+void tst_MenuBar::shortcutsBeatAFocusedTextBox_data()
+{
+    QTest::addColumn<QList<QKeySequence>>("shortcuts");
+    QTest::addColumn<QKeySequence>("pressed"); // each combination in turn
+    QTest::addColumn<bool>("enabled");
+
+    using Key = QKeySequence;
+    QTest::newRow("standard key Copy, which the box claims")
+        << QList<Key>{Key::Copy} << Key(Qt::CTRL | Qt::Key_C) << true;
+    QTest::newRow("standard key Save") << QList<Key>{Key::Save} << Key(Qt::CTRL | Qt::Key_S) << true;
+    QTest::newRow("Delete, which the box claims")
+        << QList<Key>{Key(Qt::Key_Delete)} << Key(Qt::Key_Delete) << true;
+    QTest::newRow("Meta+M") << QList<Key>{Key(Qt::META | Qt::Key_M)} << Key(Qt::META | Qt::Key_M) << true;
+    QTest::newRow("Ctrl++ pressed as such")
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_Plus)} << Key(Qt::CTRL | Qt::Key_Plus) << true;
+    QTest::newRow("Ctrl++ typed with Shift, as on most layouts")
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_Plus)} << Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus) << true;
+    QTest::newRow("Ctrl+, punctuation")
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_Comma)} << Key(Qt::CTRL | Qt::Key_Comma) << true;
+    QTest::newRow("the second of two sequences")
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_F5), Key(Qt::Key_F6)} << Key(Qt::Key_F6) << true;
+    QTest::newRow("two combinations in a row, the second one the box's Select All")
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_A)}
+        << Key(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_A) << true;
+    QTest::newRow("disabled: Select All reaches the box")
+        << QList<Key>{Key::SelectAll} << Key(Qt::CTRL | Qt::Key_A) << false;
+}
+
+void tst_MenuBar::shortcutsBeatAFocusedTextBox()
+{
+    QFETCH(QList<QKeySequence>, shortcuts);
+    QFETCH(QKeySequence, pressed);
+    QFETCH(bool, enabled);
+
+    Window w;
+    QAction *edit = w.bar->addMenu(QStringLiteral("&Edit"));
+    QAction *item = w.bar->add(edit, {.text = QStringLiteral("&It"), .shortcuts = shortcuts,
+                                      .enabled = enabled});
+    QVERIFY(item);
+    QVERIFY(w.showWithFocusInBox());
+    w.edit->setCursorPosition(0);
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+    QSignalSpy triggered(item, &QAction::triggered);
+
+    for (int i = 0; i < pressed.count(); ++i)
+        QTest::keyClick(w.edit, pressed[i].key(), pressed[i].keyboardModifiers());
+
+    if (enabled) {
+        QTRY_COMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0][0].value<QAction *>(), item);
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(w.edit->text(), "text");
+        QVERIFY(!w.edit->hasSelectedText());
+    } else {
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY(w.edit->hasSelectedText());
+    }
+}
+
+void tst_MenuBar::buildAndUnbuild_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("outline");
+    QTest::addColumn<QStringList>("gone"); // keys that find() must no longer know
+
+    QTest::newRow("titles and items in the order added")
+        << QStringList{"File", "File>Open", "Edit", "File>Save", "Edit>Undo"}
+        << "1 File(2 Open 4 Save) 3 Edit(5 Undo)" << QStringList{};
+    QTest::newRow("a first child makes a submenu head, a later sibling follows it")
+        << QStringList{"File", "File>Recent", "File>Quit", "Recent>a", "Recent>b"}
+        << "1 File(2 Recent(4 a 5 b) 3 Quit)" << QStringList{};
+    QTest::newRow("insert before the first item, a title, a separator")
+        << QStringList{"File", "File>Save", "Save<Open", "Open<New", "File<View", "File>-",
+                       "File>Quit"}
+        << "5 View 1 File(4 New 3 Open 2 Save 6 --- 7 Quit)" << QStringList{};
+    QTest::newRow("insert into a submenu")
+        << QStringList{"File", "File>Recent", "Recent>b", "b<a"}
+        << "1 File(2 Recent(4 a 3 b))" << QStringList{};
+    QTest::newRow("removing the last child turns the head back into an item")
+        << QStringList{"File", "File>Recent", "Recent>a", "Recent>b", "-a", "-b"}
+        << "1 File(2 Recent)" << QStringList{"a", "b"};
+    QTest::newRow("removing a head takes its whole subtree, numbers stay")
+        << QStringList{"File", "File>New", "New>Project", "Project>Web", "File>Quit", "-New"}
+        << "1 File(5 Quit)" << QStringList{"New", "Project", "Web"};
+    QTest::newRow("numbers are never given again, keys are free again")
+        << QStringList{"File", "File>Open", "-Open", "File>Open", "File>Save"}
+        << "1 File(3 Open 4 Save)" << QStringList{};
+    QTest::newRow("removing a title empties the bar")
+        << QStringList{"File", "File>Open", "-File", "Edit"} << "3 Edit"
+        << QStringList{"File", "Open"};
+    QTest::newRow("a recent-files list kept at three, newest first")
+        << QStringList{"File", "File>Recent", "Recent>a", "a<b", "b<c", "-a", "c<d", "-b"}
+        << "1 File(2 Recent(6 d 5 c))" << QStringList{"a", "b"};
+}
+
+void tst_MenuBar::buildAndUnbuild()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, outline);
+    QFETCH(QStringList, gone);
+
+    Window w;
+    for (const QString &step : script)
+        QVERIFY2(apply(*w.bar, step), qPrintable(step));
+    QCOMPARE(w.outline(), outline);
+    w.checkLookups();
+    for (const QString &key : gone)
+        QVERIFY2(!w.bar->find(key), qPrintable(key));
+    // Removed actions leave with the event loop; the menus already showed them gone.
+    QTest::qWait(0);
+    QCOMPARE(w.bar->findChildren<QAction *>().size(), w.bar->count());
+}
+
+void tst_MenuBar::failuresWarnAndChangeNothing_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("a key already used") << "File>Open" << "the key \"Open\" is already used by item 2";
+    QTest::newRow("a separator as parent") << "Sep>x" << "item 3 \\(key \"Sep\"\\) is a separator";
+    QTest::newRow("a parent of another bar") << "Other>x" << "the parent is not an item of this menu bar";
+    QTest::newRow("insert before an action of another bar")
+        << "Other<x" << "the item to insert before is not an item of this menu bar";
+    QTest::newRow("remove an action of another bar") << "-Other" << "is not an item of this menu bar";
+}
+
+void tst_MenuBar::failuresWarnAndChangeNothing()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, warning);
+
+    Window w;
+    Window other;
+    other.bar->addMenu(QStringLiteral("Other"), QStringLiteral("Other"));
+    w.bar->addMenu(QStringLiteral("File"), QStringLiteral("File"));
+    w.bar->addItem(w.bar->find(QStringLiteral("File")), QStringLiteral("Open"), {}, QStringLiteral("Open"));
+    w.bar->add(w.bar->find(QStringLiteral("File")), {.kind = ItemKind::Separator, .key = QStringLiteral("Sep")});
+    const QString before = w.outline();
+
+    // Another bar's actions stand for themselves here, not for the key.
+    QString local = step;
+    QAction *foreign = other.bar->find(QStringLiteral("Other"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^zembra::MenuBar::\\w+: .*") + warning));
+    bool done = true;
+    if (step == u"Other>x")
+        done = w.bar->addItem(foreign, QStringLiteral("x"));
+    else if (step == u"Other<x")
+        done = w.bar->insert(foreign, {.text = QStringLiteral("x")});
+    else if (step == u"-Other")
+        done = w.bar->remove(foreign);
+    else
+        done = apply(*w.bar, local);
+    QVERIFY(!done);
+    QCOMPARE(w.outline(), before);
+    w.checkLookups();
+    // The next item takes the next number: a failed call used none.
+    QVERIFY(w.bar->addItem(w.bar->find(QStringLiteral("File")), QStringLiteral("Next")));
+    QCOMPARE(w.bar->number(w.bar->items().constLast()), 4);
+    QCOMPARE(other.outline(), "1 Other");
+}
+
+void tst_MenuBar::changesThroughTheActionReachEverythingShown()
+{
+    Window w;
+    QAction *debug = w.bar->addMenu(QStringLiteral("&Debug"));
+    QAction *item = w.bar->addItem(debug, QStringLiteral("&BreakPoints"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_B));
+    QVERIFY(w.showWithFocusInBox());
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+
+    // What the search popup offers, as it reads the menus on opening.
+    const auto offered = [&] {
+        w.bar->openSearch();
+        auto *list = w.window->findChild<QListView *>(QStringLiteral("zembraSearchList"));
+        QStringList rows;
+        for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            rows << index.data().toString() + u' ' + index.data(Qt::UserRole).toString();
+        }
+        if (QWidget *popup = w.window->findChild<QWidget *>(QStringLiteral("zembraSearch")))
+            popup->close();
+        return rows;
+    };
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(iface);
+    QCOMPARE(offered(), QStringList{u"Debug \u25B8 BreakPoints Ctrl+B"_qs});
+    QCOMPARE(iface->text(QAccessible::Name), "BreakPoints");
+
+    item->setText(QStringLiteral("&Watch"));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A)); // the box's Select All
+    QCOMPARE(offered(), QStringList{u"Debug \u25B8 Watch Ctrl+A"_qs});
+    QCOMPARE(iface->text(QAccessible::Name), "Watch");
+    QCOMPARE(iface->text(QAccessible::Accelerator), "Ctrl+A");
+    w.edit->setFocus();
+    QTest::keyClick(w.edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(!w.edit->hasSelectedText());
+
+    item->setEnabled(false);
+    QCOMPARE(offered(), QStringList{});
+    QVERIFY(iface->state().disabled);
+    QTest::keyClick(w.edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(w.edit->hasSelectedText()); // the key went back to the box
+
+    item->setEnabled(true);
+    item->setCheckable(true);
+    item->setChecked(true);
+    QCOMPARE(int(iface->role()), int(QAccessible::CheckBox));
+    QVERIFY(iface->state().checked);
+    item->setVisible(false);
+    QCOMPARE(offered(), QStringList{});
+    QVERIFY(iface->state().invisible);
+}
+
+void tst_MenuBar::handlerMayRemoveItsItemOrDeleteTheBar_data()
+{
+    QTest::addColumn<bool>("deleteBar");
+    QTest::newRow("the item removes itself") << false;
+    QTest::newRow("the handler deletes the bar") << true;
+}
+
+void tst_MenuBar::handlerMayRemoveItsItemOrDeleteTheBar()
+{
+    QFETCH(bool, deleteBar);
+    Window w;
+    QAction *file = w.bar->addMenu(QStringLiteral("&File"));
+    QAction *item = w.bar->addItem(file, QStringLiteral("&Once"), QKeySequence(Qt::Key_F7));
+    QVERIFY(w.showWithFocusInBox());
+    QPointer<MenuBar> bar = w.bar;
+    int chosen = 0;
+    connect(w.bar, &MenuBar::itemChosen, this, [&](QAction *action) {
+        ++chosen;
+        if (deleteBar)
+            delete bar.data();
+        else
+            bar->remove(action);
+    });
+    QTest::keyClick(w.edit, Qt::Key_F7);
+    QCOMPARE(chosen, 1);
+    QTest::qWait(0);
+    if (deleteBar) {
+        QVERIFY(!bar);
+        QVERIFY(!w.window->menuBar()->actions().contains(file));
+    } else {
+        QVERIFY(!bar->item(2));
+        QCOMPARE(bar->count(), 1);
+        QVERIFY(!file->menu()); // its only child went
+        QTest::keyClick(w.edit, Qt::Key_F7);
+        QCOMPARE(chosen, 1);
+    }
+    Q_UNUSED(item);
+}
+
+void tst_MenuBar::applicationFontUntilTold()
+{
+    Window w;
+    QAction *file = w.bar->addMenu(QStringLiteral("&File"));
+    w.bar->addItem(file, QStringLiteral("&Open"));
+    QCOMPARE(w.bar->font(), QApplication::font(w.bar->menuBar()));
+    QCOMPARE(file->menu()->font(), QApplication::font(file->menu()));
+
+    QFont big = QApplication::font();
+    big.setPointSizeF(21.5);
+    w.bar->setFont(big);
+    QAction *edit = w.bar->addMenu(QStringLiteral("&Edit"));
+    w.bar->addItem(edit, QStringLiteral("&Undo")); // a menu made afterwards
+    for (const QWidget *view : {static_cast<QWidget *>(w.bar->menuBar()),
+                                static_cast<QWidget *>(file->menu()),
+                                static_cast<QWidget *>(edit->menu())})
+        QCOMPARE(view->font().pointSizeF(), 21.5);
+    QCOMPARE(w.bar->font().pointSizeF(), 21.5);
+
+    w.bar->unsetFont();
+    QCOMPARE(w.bar->menuBar()->font(), QApplication::font(w.bar->menuBar()));
+    QCOMPARE(edit->menu()->font(), QApplication::font(edit->menu()));
+}
+
+QTEST_MAIN(tst_MenuBar)
+#include "tst_menubar.moc"
