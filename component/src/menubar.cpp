@@ -300,8 +300,10 @@ bool MenuBarPrivate::isLateAltPress(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        if ((QGuiApplication::keyboardModifiers() & Qt::AltModifier) && isOwnMenu(watched))
-            altHeldSinceMenuOpened = true;
+        // Set anew by every menu, so that an Alt release another window took leaves
+        // nothing behind.
+        if (isOwnMenu(watched))
+            altHeldSinceMenuOpened = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
         return false;
     case QEvent::KeyRelease:
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)

@@ -89,7 +89,8 @@ public:
     QPointer<SearchPopup> search; // made on first use
     QPointer<QWidget> popupParent; // the window, unless told otherwise
     std::unique_ptr<ConsoleSwitchKeys> consoleKeys;
-    // A menu of this bar opened while Alt was down, and Alt has not come up since.
+    // The last menu of this bar to open did so while Alt was down, and Alt has not come up
+    // since.
     bool altHeldSinceMenuOpened = false;
 
 private:
