@@ -55,6 +55,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral(ZEMBRA_PROGRAM_NAME));
     QApplication::setApplicationVersion(QStringLiteral(ZEMBRA_DISPLAY_VERSION));
+    // Lets a Wayland compositor match the window to its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZEMBRA_DESKTOP_ID));
     installTranslation(application);
 
     // Set before any window exists, so every window, the message box included, gets it.

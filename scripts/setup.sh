@@ -4,17 +4,24 @@
 # and rebuilds only what changed.
 #   scripts/setup.sh           what building and running the demo needs
 #   scripts/setup.sh --tests   that, plus what the tests and benchmarks need
+#   scripts/setup.sh --packaging     that, plus what making Debian packages needs
+#   scripts/setup.sh --screenshot    that, plus what taking docs/screenshot.png needs
 # With --packages-only as well it installs the packages and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 with_tests=OFF
+with_packaging=no
+with_screenshot=no
 packages_only=no
 for option in "$@"; do
   case "$option" in
     --tests) with_tests=ON ;;
+    --packaging) with_packaging=yes ;;
+    --screenshot) with_screenshot=yes ;;
     --packages-only) packages_only=yes ;;
-    *) echo "setup.sh: unknown option $option (use --tests, --packages-only)" >&2; exit 2 ;;
+    *) echo "setup.sh: unknown option $option" \
+            "(use --tests, --packaging, --screenshot, --packages-only)" >&2; exit 2 ;;
   esac
 done
 
@@ -47,10 +54,27 @@ test_packages=(
   valgrind
   # benchmarks: the plot of the results
   python3-matplotlib
+  # packaging tests: a clone of the tree for FetchContent
+  git
   # the API documentation check: doxygen over the public headers, warnings as errors
   doxygen
 )
-[ "$with_tests" = ON ] && packages+=("${test_packages[@]}")
+packaging_packages=(
+  # Debian packages: dpkg-shlibdeps for their dependencies, dpkg-buildflags for the
+  # hardening flags, Debian's package checker
+  dpkg-dev lintian
+  # the pkg-config file and the AppStream metainfo, checked as users' tools read them
+  pkgconf appstream
+)
+screenshot_packages=(
+  # a virtual display, the window driver and Xlib for Python (as the end-to-end tests)
+  xvfb xauth xdotool python3 python3-xlib
+  # the screen's background (xsetroot) and the picture of it (import)
+  x11-xserver-utils imagemagick
+)
+[ "$with_tests" = ON ] && packages+=("${test_packages[@]}" "${packaging_packages[@]}")
+[ "$with_packaging" = yes ] && packages+=("${packaging_packages[@]}")
+[ "$with_screenshot" = yes ] && packages+=("${screenshot_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,6 +5,15 @@
 #include <QPointer>
 #include <QTranslator>
 
+// Registers the embedded .qm files; zembra_add_translations names the resource after its
+// target. In a static library nothing else refers to the resource's object, so without
+// this call a program linked against it would be built without the translations. Outside
+// any namespace, as Q_INIT_RESOURCE must be.
+static void registerTranslationResources()
+{
+    Q_INIT_RESOURCE(zembra_translations_translations);
+}
+
 namespace zembra::detail {
 
 void installTranslation()
@@ -15,6 +24,7 @@ void installTranslation()
     QCoreApplication *application = QCoreApplication::instance();
     if (installed || !application)
         return;
+    registerTranslationResources();
     const QString folder = QStringLiteral(":/zembra/translations");
     auto *translator = new QTranslator(application);
     // English is the source language, but its plural forms ("1 match", "2 matches") live

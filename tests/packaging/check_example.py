@@ -7,8 +7,10 @@ only that prefix to search:
     find_package(Zembra), built and run on the offscreen platform with --smoke;
   - the CMake lines and the program shown at the top of README.md's "Using the
     component" are built exactly as printed there, and the program is run on the X
-    display the test runs under (xvfb-run): once its window is up and focused, Ctrl++
-    and then Ctrl+Q, whose item quits it, must end it with status 0.
+    display the test runs under: once its window is up and focused, Ctrl++ and then
+    Ctrl+Q, whose item quits it, must end it with status 0;
+  - the same program is built by the compiler alone with the flags that
+    `pkg-config --cflags --libs zembra` gives.
 
 Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
 """
@@ -22,7 +24,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from check_install import Failure, expect, install
+from check_install import Failure, expect, install, report
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 import zembra_e2e  # noqa: E402 - the end-to-end helpers: windows, focus, keys
@@ -78,6 +80,19 @@ def build_against(args, prefix, source, build, what):
     run([args.cmake, "--build", build, "--parallel", "4"], f"building {what}", timeout=240)
 
 
+def build_with_pkg_config(prefix, lib_dir, source, program, cxx_compiler, static=False):
+    """Compiles and links source with nothing but what pkg-config says of zembra, found
+    in prefix; returns the command line it used."""
+    env = dict(os.environ, PKG_CONFIG_PATH=str(Path(prefix) / lib_dir / "pkgconfig"))
+    query = ["pkg-config", "--cflags", "--libs", *(["--static"] if static else []), "zembra"]
+    expect(shutil.which("pkg-config"), "pkg-config not found; scripts/setup.sh --tests "
+                                       "installs it (package pkgconf)")
+    flags = run(query, " ".join(query), timeout=30, env=env).stdout.split()
+    command = [cxx_compiler, "-std=c++20", str(source), "-o", str(program), *flags]
+    run(command, f"building {source.name} with pkg-config's flags", timeout=240)
+    return " ".join(query)
+
+
 def run_readme_program(program, workdir):
     """Starts the README's program on the X display, waits for its window to be mapped
     and focused, presses Ctrl++ and Ctrl+Q, and expects it to end with status 0."""
@@ -99,6 +114,49 @@ def run_readme_program(program, workdir):
         raise Failure(str(failure)) from None
 
 
+def check(args):
+    source_dir = Path(args.source_dir)
+    with tempfile.TemporaryDirectory(prefix="zembra-example-") as work:
+        work = Path(work)
+        prefix = work / "prefix"
+        install(args, prefix)
+
+        example = work / "tinyeditor"
+        shutil.copytree(source_dir / "examples" / "tinyeditor", example)
+        build_against(args, prefix, example, work / "tinyeditor-build", "the example")
+
+        program = work / "tinyeditor-build" / "tinyeditor"
+        run_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        run_env.pop("LD_LIBRARY_PATH", None)
+        try:
+            result = subprocess.run([str(program), "--smoke"], cwd=work, env=run_env,
+                                    capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("tinyeditor --smoke did not quit within 60 s")
+        expect(result.returncode == 0,
+               f"tinyeditor --smoke ended with status {result.returncode}:\n"
+               f"{result.stdout}{result.stderr}")
+        lines = result.stdout.splitlines()
+        match = SMOKE_LINE.fullmatch(lines[0]) if len(lines) == 1 else None
+        expect(match and int(match.group(1)) > 0,
+               f"tinyeditor --smoke printed {result.stdout!r}, "
+               "not one line \"tinyeditor: N menu items\"")
+
+        blocks = readme_blocks(source_dir / "README.md")
+        snippet = work / "readme"
+        snippet.mkdir()
+        (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
+        (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
+        build_against(args, prefix, snippet, work / "readme-build", "the README's program")
+        run_readme_program(work / "readme-build" / "myeditor", work / "readme-run")
+        query = build_with_pkg_config(prefix, args.lib_dir, snippet / "main.cpp",
+                                      work / "readme-pkg-config", args.cxx_compiler)
+
+    print(f"PASS: {lines[0]}; the README's program builds against the installed package, "
+          f"with CMake and with `{query}` alone, and its Ctrl+Q quits it")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -109,49 +167,8 @@ def main():
     parser.add_argument("--build-type", required=True)
     parser.add_argument("--lib-dir", required=True)
     args = parser.parse_args()
-    source_dir = Path(args.source_dir)
 
-    try:
-        with tempfile.TemporaryDirectory(prefix="zembra-example-") as work:
-            work = Path(work)
-            prefix = work / "prefix"
-            install(args, prefix)
-
-            example = work / "tinyeditor"
-            shutil.copytree(source_dir / "examples" / "tinyeditor", example)
-            build_against(args, prefix, example, work / "tinyeditor-build", "the example")
-
-            program = work / "tinyeditor-build" / "tinyeditor"
-            run_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-            run_env.pop("LD_LIBRARY_PATH", None)
-            try:
-                result = subprocess.run([str(program), "--smoke"], cwd=work, env=run_env,
-                                        capture_output=True, text=True, timeout=60)
-            except subprocess.TimeoutExpired:
-                raise Failure("tinyeditor --smoke did not quit within 60 s")
-            expect(result.returncode == 0,
-                   f"tinyeditor --smoke ended with status {result.returncode}:\n"
-                   f"{result.stdout}{result.stderr}")
-            lines = result.stdout.splitlines()
-            match = SMOKE_LINE.fullmatch(lines[0]) if len(lines) == 1 else None
-            expect(match and int(match.group(1)) > 0,
-                   f"tinyeditor --smoke printed {result.stdout!r}, "
-                   "not one line \"tinyeditor: N menu items\"")
-
-            blocks = readme_blocks(source_dir / "README.md")
-            snippet = work / "readme"
-            snippet.mkdir()
-            (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
-            (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
-            build_against(args, prefix, snippet, work / "readme-build", "the README's program")
-            run_readme_program(work / "readme-build" / "myeditor", work / "readme-run")
-
-        print(f"PASS: {lines[0]}; the README's program builds against the installed package, "
-              "and its Ctrl+Q quits it")
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as error:
-        print("FAIL:", error)
-        return 1
+    return report(lambda: check(args))
 
 
 if __name__ == "__main__":

@@ -2,8 +2,9 @@
 """Installs the build into a scratch folder and checks the result.
 
   check_install.py layout ...   the installed files, also when staged with DESTDIR: the
-                                program, its icons, the component's library, headers and
-                                CMake package, and nothing else in the library folders
+                                program, its icons, desktop entry, metainfo and manual
+                                page, the component's library, headers, CMake package and
+                                pkg-config file, and nothing else in the library folders
   check_install.py launch ...   the installed program starts on a virtual display, from a
                                 prefix moved away from where it was installed
   check_install.py window ...   (run by launch, inside the display) finds the window
@@ -25,7 +26,6 @@ from pathlib import Path
 
 PROGRAM = "zembra-demo"
 LIBRARY = "libzembra.so"
-HEADERS = ("menubar.h", "zembra.h", "keytable.h", "zembra_export.h")
 PACKAGE = "Zembra"
 PNG_SIZES = (16, 32, 48, 256)
 WINDOW_TITLE = "Form1"
@@ -38,6 +38,20 @@ class Failure(Exception):
 def expect(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def header_names(cmake_list):
+    """The file names in a CMake list of header paths."""
+    return [Path(h).name for h in cmake_list.split(";")]
+
+
+def report(check):
+    """Runs check(); a failed check prints its message and gives status 1."""
+    try:
+        return check()
+    except (Failure, subprocess.TimeoutExpired) as error:
+        print("FAIL:", error)
+        return 1
 
 
 def install(args, prefix, destdir=None):
@@ -163,9 +177,11 @@ def check_package(args, root):
 
     package_dir = Path(args.lib_dir) / "cmake" / PACKAGE
     wanted = {str(Path(args.lib_dir) / name) for name in (real.name, so_link.name, dev_link.name)}
-    wanted |= {str(Path(args.include_dir) / "zembra" / name) for name in HEADERS}
+    wanted |= {str(Path(args.include_dir) / "zembra" / name) for name in args.headers}
     wanted |= {str(package_dir / f"{PACKAGE}{part}.cmake")
                for part in ("Config", "ConfigVersion", "Targets")}
+    pc_file = Path(args.lib_dir) / "pkgconfig" / "zembra.pc"
+    wanted.add(str(pc_file))
     found = set()
     for top in (Path(args.lib_dir), Path(args.include_dir)):
         if (root / top).is_dir():
@@ -179,7 +195,33 @@ def check_package(args, root):
     extra = found - wanted - per_config
     expect(not extra, f"installed beside the component's library and headers, which only "
                       f"the component may put there: {sorted(extra)}")
+    check_pkg_config_file(args, root, root / pc_file)
     return sorted(wanted | per_config)
+
+
+def check_pkg_config_file(args, root, pc_file):
+    """zembra.pc names the folders the tree was installed to, as the prefix it was
+    installed for (under DESTDIR, the prefix without it)."""
+    fields = {}
+    variables = {}
+    for line in pc_file.read_text(encoding="utf-8").splitlines():
+        if re.match(r"^\w+:", line):
+            key, value = line.split(":", 1)
+            fields[key] = value.strip()
+        elif re.match(r"^\w+=", line):
+            key, value = line.split("=", 1)
+            variables[key] = value.strip()
+    def expand(value):
+        return re.sub(r"\$\{(\w+)\}", lambda m: expand(variables[m.group(1)]), value)
+    prefix = Path(expand("${prefix}"))
+    expect(root == prefix or str(root).endswith(str(prefix)),
+           f"{pc_file.name}: prefix {prefix} is not where it was installed, {root}")
+    for variable, folder in (("libdir", args.lib_dir), ("includedir", args.include_dir)):
+        expect(Path(expand(variables.get(variable, ""))) == prefix / folder,
+               f"{pc_file.name}: {variable} is {variables.get(variable)}, not {prefix / folder}")
+    for key, value in {"Version": args.library_version, "Requires": "Qt6Widgets",
+                       "Libs": f"-L${{libdir}} -l{args.library_name}", "Cflags": "-I${includedir}"}.items():
+        expect(fields.get(key) == value, f"{pc_file.name}: {key} is {fields.get(key)!r}, not {value!r}")
 
 
 def check_tree(args, root):
@@ -208,7 +250,7 @@ def check_tree(args, root):
     expect(not os.path.isabs(os.readlink(link)), f"{link} points to an absolute path")
     expect(link.resolve() == program.resolve(), f"{link} leads to {link.resolve()}")
 
-    desktop = root / args.data_dir / "applications" / f"{PROGRAM}.desktop"
+    desktop = root / args.data_dir / "applications" / f"{args.desktop_id}.desktop"
     expect(desktop.is_file(), f"{desktop} is missing")
     validate = shutil.which("desktop-file-validate")
     expect(validate, "desktop-file-validate not found; scripts/setup.sh installs it "
@@ -222,6 +264,12 @@ def check_tree(args, root):
         expect(entry.get(key) == value, f"{desktop.name}: {key} is {entry.get(key)!r}, not {value!r}")
     expect("Development" in entry.get("Categories", "").split(";"),
            f"{desktop.name}: Categories lacks Development")
+
+    metainfo = root / args.data_dir / "metainfo" / f"{args.desktop_id}.metainfo.xml"
+    expect(metainfo.is_file(), f"{metainfo} is missing")
+    man_page = root / args.man_dir / "man1" / f"{PROGRAM}.1.gz"
+    expect(man_page.is_file() and man_page.read_bytes()[:2] == b"\x1f\x8b",
+           f"{man_page} is missing or not compressed")
 
     for size in PNG_SIZES:
         png = root / args.data_dir / "icons" / "hicolor" / f"{size}x{size}" / "apps" / f"{PROGRAM}.png"
@@ -370,6 +418,11 @@ def main():
         p.add_argument("--version", required=True, help="the project's, major.minor...")
         p.add_argument("--library-version", required=True,
                        help="the component library's, major.minor.patch; major is the SOVERSION")
+        p.add_argument("--desktop-id", required=True)
+        p.add_argument("--library-name", required=True, help="zembra, or zembrad in Debug")
+        p.add_argument("--man-dir", required=True)
+        p.add_argument("--headers", required=True, type=header_names,
+                       help="the installed headers, as a CMake list")
     sub.add_parser("window").add_argument("program")
     args = parser.parse_args()
     if args.mode != "window":
@@ -377,11 +430,8 @@ def main():
         args.display_version = f"{major}.{minor:02d}"
         # The library's file carries its own major.minor.patch, its SONAME the major alone.
         args.soversion = args.library_version.split(".")[0]
-    try:
-        return {"layout": run_layout, "launch": run_launch, "window": run_window}[args.mode](args)
-    except (Failure, subprocess.TimeoutExpired) as error:
-        print("FAIL:", error)
-        return 1
+    return report(lambda: {"layout": run_layout, "launch": run_launch,
+                           "window": run_window}[args.mode](args))
 
 
 if __name__ == "__main__":
