@@ -2,6 +2,7 @@
 
 #include "designed.h"
 #include "layout.h"
+#include "logboxaccessible.h"
 
 #include "clicklog/clicklog.h"
 #include "clicklog/itemclick.h"
@@ -33,6 +34,7 @@ FMenu::FMenu(QWidget *parent) : QMainWindow(parent)
     Text1->setAccessibleName(tr("Click log"));
     Text1->setAccessibleDescription(
         tr("The menu items you chose, one line each, newest first"));
+    app::giveLogBoxAccessibility(*Text1);
     // Qt caps a line edit at 32767 characters and silently drops the rest; the click log
     // grows at the front, so the cap would eat the oldest lines.
     Text1->setMaxLength(std::numeric_limits<int>::max());

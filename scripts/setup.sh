@@ -44,6 +44,8 @@ test_packages=(
   # accessibility tests: a private session bus (dbus-run-session), the accessibility bus
   # and registry, the AT-SPI client library for Python
   dbus at-spi2-core python3-pyatspi
+  # the screen-reader test: Orca, run with its speech off, its words read from its log
+  orca
   # packaging tests: icon reader, .desktop checker, Windows resource compiler
   icoutils desktop-file-utils binutils-mingw-w64-x86-64
   # packaging tests: readelf and nm for the installed library and program

@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "announcement.h"
 #include "choosable.h"
 #include "itemsearch.h"
 #include "zembra/menubar.h"
@@ -8,6 +9,8 @@
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QCoreApplication>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -18,6 +21,85 @@
 namespace zembra::detail {
 
 namespace {
+
+// The access letter of an action's text in lower case, as GTK names keys; "" for none.
+[[maybe_unused]] QString accessKeyName(const QAction *action)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+    if (mnemonic.isEmpty())
+        return {};
+    const QString key = QKeySequence(mnemonic[0].key()).toString(QKeySequence::PortableText);
+    return key.size() == 1 ? key.toLower() : QString();
+}
+
+// A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Alt>F12"), the form that
+// readers on AT-SPI turn into words; "" for none or a key with no X name here.
+[[maybe_unused]] QString gtkAccelerator(const QKeySequence &shortcut)
+{
+    if (shortcut.isEmpty())
+        return {};
+    const QKeyCombination keys = shortcut[0];
+    const Qt::Key key = keys.key();
+    QString name;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        name = QChar(u'a' + (key - Qt::Key_A));
+    else if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        name = QChar(u'0' + (key - Qt::Key_0));
+    else if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    else {
+        // The other keys the component's key table knows, by their X key names.
+        static const QHash<int, const char *> names = {
+            {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "KP_Enter"}, {Qt::Key_Escape, "Escape"},
+            {Qt::Key_Tab, "Tab"},       {Qt::Key_Space, "space"},    {Qt::Key_Backspace, "BackSpace"},
+            {Qt::Key_Insert, "Insert"}, {Qt::Key_Delete, "Delete"},  {Qt::Key_Home, "Home"},
+            {Qt::Key_End, "End"},       {Qt::Key_PageUp, "Page_Up"}, {Qt::Key_PageDown, "Page_Down"},
+            {Qt::Key_Left, "Left"},     {Qt::Key_Up, "Up"},          {Qt::Key_Right, "Right"},
+            {Qt::Key_Down, "Down"},
+        };
+        name = QLatin1String(names.value(key, ""));
+    }
+    if (name.isEmpty())
+        return {};
+    const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
+    QString prefix;
+    if (modifiers & Qt::ShiftModifier)
+        prefix += QStringLiteral("<Shift>");
+    if (modifiers & Qt::ControlModifier)
+        prefix += QStringLiteral("<Control>");
+    if (modifiers & Qt::AltModifier)
+        prefix += QStringLiteral("<Alt>");
+    if (modifiers & Qt::MetaModifier)
+        prefix += QStringLiteral("<Super>");
+    return prefix + name;
+}
+
+// The bar or the menu that shows the action. The component puts each action into exactly
+// one; the bar's overflow menu may hold it too, and the bar comes first.
+QWidget *containerOf(const QAction *action)
+{
+    QMenu *menu = nullptr;
+    for (QObject *holder : action->associatedObjects()) {
+        if (auto *bar = qobject_cast<QMenuBar *>(holder))
+            return bar;
+        if (!menu)
+            menu = qobject_cast<QMenu *>(holder);
+    }
+    return menu;
+}
+
+// The bar above the action, through the menus that lead to it; nullptr for none.
+QMenuBar *barOf(const QAction *action)
+{
+    while (action) {
+        QWidget *holder = containerOf(action);
+        if (auto *bar = qobject_cast<QMenuBar *>(holder))
+            return bar;
+        auto *menu = qobject_cast<QMenu *>(holder);
+        action = menu ? menu->menuAction() : nullptr;
+    }
+    return nullptr;
+}
 
 // One item action of a component, in its menu or on the bar. Qt's own interface for menu
 // items reports a check item as a plain menu item (checked, but not checkable), so this
@@ -68,6 +150,14 @@ public:
             return withoutAccessMarks(m_action->text());
         case QAccessible::Accelerator:
             return keyBinding();
+        case QAccessible::Description:
+            // Readers announce a menu item's role only as "menu item" or not at all; say
+            // that this one opens a menu, as they do for other toolkits' menus.
+            if (!submenu())
+                return {};
+            return qobject_cast<QMenuBar *>(container())
+                       ? QCoreApplication::translate("zembra::ItemAccessible", "menu")
+                       : QCoreApplication::translate("zembra::ItemAccessible", "submenu");
         default:
             return {};
         }
@@ -152,27 +242,25 @@ public:
 
     QStringList keyBindingsForAction(const QString &name) const override
     {
+        if (!actionNames().contains(name))
+            return {};
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+        // AT-SPI joins these with ";". Readers there parse a menu item's key binding as
+        // "mnemonic;path of access keys;shortcut" in GTK's accelerator syntax, and speak
+        // the shortcut only when it comes in that form.
+        const QString shortcut = gtkAccelerator(m_action->shortcut());
+        const QString mnemonic = accessKeyName(m_action);
+        if (shortcut.isEmpty() && mnemonic.isEmpty())
+            return {};
+        return {mnemonic, accessKeyPath(), shortcut};
+#else
         const QString binding = keyBinding();
-        return actionNames().contains(name) && !binding.isEmpty() ? QStringList{binding}
-                                                                   : QStringList{};
+        return binding.isEmpty() ? QStringList{} : QStringList{binding};
+#endif
     }
 
 private:
-    // The bar or the menu that shows the action. The component puts each action into
-    // exactly one; the bar's overflow menu may hold it too, and the bar comes first.
-    QWidget *container() const
-    {
-        if (!m_action)
-            return nullptr;
-        QMenu *menu = nullptr;
-        for (QObject *holder : m_action->associatedObjects()) {
-            if (auto *bar = qobject_cast<QMenuBar *>(holder))
-                return bar;
-            if (!menu)
-                menu = qobject_cast<QMenu *>(holder);
-        }
-        return menu;
-    }
+    QWidget *container() const { return m_action ? containerOf(m_action) : nullptr; }
 
     QMenu *submenu() const { return m_action ? m_action->menu() : nullptr; }
 
@@ -189,6 +277,26 @@ private:
         if (!m_action->shortcut().isEmpty())
             return m_action->shortcut().toString(QKeySequence::NativeText);
         return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
+    }
+
+    // The access keys that reach the action from the window, GTK's way: "<Alt>e:t".
+    QString accessKeyPath() const
+    {
+        QStringList keys;
+        for (QAction *action = m_action; action;) {
+            const QString key = accessKeyName(action);
+            if (key.isEmpty())
+                return {};
+            QWidget *holder = containerOf(action);
+            if (qobject_cast<QMenuBar *>(holder)) {
+                keys.prepend(QStringLiteral("<Alt>") + key);
+                break;
+            }
+            keys.prepend(key);
+            auto *menu = qobject_cast<QMenu *>(holder);
+            action = menu ? menu->menuAction() : nullptr;
+        }
+        return keys.join(u':');
     }
 
     QPointer<QAction> m_action;
@@ -279,6 +387,17 @@ void announceToggles(QAction *action)
         changed.checked = true;
         QAccessibleStateChangeEvent event(action, changed);
         QAccessible::updateAccessibility(&event);
+    });
+    // Chosen from a menu, the item is gone from the screen before its mark changes, and a
+    // reader says the state of focused things only: tell the new state in words.
+    QObject::connect(action, &QAction::triggered, action, [action](bool checked) {
+        QMenuBar *owner = barOf(action);
+        if (!owner || !action->isCheckable())
+            return;
+        const char *said = checked ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
+                                   : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");
+        announce(owner, QCoreApplication::translate("zembra::ItemAccessible", said)
+                            .arg(withoutAccessMarks(action->text())));
     });
 }
 

@@ -6,6 +6,13 @@
 
 namespace zembra::detail {
 
+// The menus show the item and their arrows can highlight it, enabled or not: it is
+// visible and not a separator.
+inline bool isShown(const QAction &action)
+{
+    return !action.isSeparator() && action.isVisible();
+}
+
 // The user can reach the item: it is shown, enabled and not a separator. A reachable head
 // opens its submenu.
 inline bool isReachable(const QAction &action)

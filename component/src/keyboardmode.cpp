@@ -1,7 +1,9 @@
 #include "keyboardmode.h"
 
 #include <QApplication>
+#include <QActionEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -31,6 +33,85 @@ public:
         }
         QProxyStyle::drawControl(element, option, painter, widget);
     }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        // Disabled items can be highlighted, so the arrows reach them and a screen reader
+        // learns they exist; choosing one does nothing (MenuKeys).
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Keys in the bar's menus that Qt's menus get wrong for a menu bar's user.
+class MenuKeys final : public QObject {
+public:
+    MenuKeys(QMenuBar &bar, QStyle *style) : QObject(&bar), m_bar(bar), m_style(style)
+    {
+        bar.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged:
+            adopt(static_cast<QActionEvent *>(event)->action()->menu());
+            return false;
+        case QEvent::KeyPress: {
+            const auto &key = *static_cast<QKeyEvent *>(event);
+            return watched == &m_bar ? spaceFromAMenu(key)
+                                     : choosesDisabled(*static_cast<QMenu *>(watched), key);
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Each menu under the bar draws with the bar's style and gets this filter, from the
+    // moment an entry of the bar or of an adopted menu opens it, long before it is shown.
+    void adopt(QMenu *menu)
+    {
+        if (!menu || menu->style() == m_style)
+            return;
+        menu->setStyle(m_style);
+        menu->installEventFilter(this);
+    }
+
+    // A menu hands the bar every key it does not take itself, and the bar treats Space as
+    // Down on its current title: it would close a submenu and reopen the title's menu on
+    // its first item. A stock menu of its own does nothing with Space unless its style
+    // makes Space choose, and then it takes the key before the bar sees it.
+    bool spaceFromAMenu(const QKeyEvent &key) const
+    {
+        return key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier &&
+               qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    // Enter (or Space, where it chooses) on a highlighted disabled item: a menu would close
+    // as if something were chosen. Nothing happens instead, and the menu stays open.
+    static bool choosesDisabled(const QMenu &menu, const QKeyEvent &key)
+    {
+        const QAction *active = menu.activeAction();
+        if (!active || active->isEnabled())
+            return false;
+        switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Select:
+            return true;
+        case Qt::Key_Space:
+            return menu.style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, &menu);
+        default:
+            return false;
+        }
+    }
+
+    QMenuBar &m_bar;
+    QStyle *m_style;
 };
 
 } // namespace
@@ -40,6 +121,7 @@ void showKeyboardHighlight(QMenuBar &bar)
     auto *style = new KeyboardHighlightStyle(QApplication::style()->name());
     style->setParent(&bar);
     bar.setStyle(style);
+    new MenuKeys(bar, style);
 }
 
 void toggleKeyboardMode(QMenuBar &bar)

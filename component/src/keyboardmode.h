@@ -10,6 +10,9 @@ namespace zembra::detail {
 // the bar is in keyboard mode, that is while the bar holds the focus after a lone Alt tap,
 // an Escape out of a menu or F10. Qt's styles draw it only while its menu is open, so the
 // user could not see where they were.
+// The bar's menus get the same style as they are made, which lets the arrows highlight
+// disabled items (Enter on one does nothing and the menu stays open), and Space in a menu
+// does only what it does in a menu of its own: the bar never turns it into Down.
 void showKeyboardHighlight(QMenuBar &bar);
 
 // Enters the bar's keyboard mode on its first title, or leaves it when it is on, as a

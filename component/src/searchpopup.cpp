@@ -1,9 +1,11 @@
 #include "searchpopup.h"
 
+#include "announcement.h"
 #include "choosable.h"
 #include "translation.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,6 +23,9 @@ namespace zembra {
 namespace {
 
 constexpr int kShortcutRole = Qt::UserRole;
+// Whether choosing the row would choose its item: false for a disabled item, or one in
+// the menu of a disabled head.
+constexpr int kAvailableRole = Qt::UserRole + 1;
 constexpr int kVisibleRows = 12;
 
 // `prefix` is the path of the menu holding `actions`, with the separator after it: each
@@ -29,7 +34,7 @@ void collect(const QList<QAction *> &actions, const QString &prefix,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (!detail::isReachable(*action))
+        if (!detail::isShown(*action))
             continue;
         QString path = prefix + withoutAccessMarks(action->text());
         if (const QMenu *menu = action->menu()) {
@@ -39,6 +44,20 @@ void collect(const QList<QAction *> &actions, const QString &prefix,
             items.push_back(SearchItem{action, std::move(path)});
     }
 }
+
+// The list of matches. Qt's list view reports its current row as focused to screen readers
+// even while it does not have the focus; this one leaves that to the base view, which
+// reports it only when the list has the focus. It never takes it: the filter line keeps it.
+class MatchList : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
+    }
+};
 
 // Draws a row the way a menu shows an item: one column for icons and check marks, kept
 // on every row so that the paths line up, then the path, then the shortcut right-aligned.
@@ -55,6 +74,8 @@ public:
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         const QString shortcut = index.data(kShortcutRole).toString();
+        const QPalette::ColorGroup group =
+            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         // A little room at the right end, as a menu leaves after the shortcut.
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
                                    .adjusted(0, 0, -gap(opt.fontMetrics) / 4, 0);
@@ -81,8 +102,8 @@ public:
             const bool selected = opt.state & QStyle::State_Selected;
             painter->save();
             painter->setFont(opt.font);
-            painter->setPen(opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText
-                                                                         : QPalette::Text));
+            painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText
+                                                              : QPalette::Text));
             painter->drawText(textRect, int(Qt::AlignRight | Qt::AlignVCenter), shortcut);
             painter->restore();
         }
@@ -113,6 +134,11 @@ protected:
         option->decorationSize = slot;
         if (index.data(Qt::CheckStateRole).isValid())
             option->icon = QIcon();
+        // Drawn greyed, as its menu draws it; still a row the arrows can reach.
+        if (!index.data(kAvailableRole).toBool()) {
+            option->state &= ~QStyle::State_Enabled;
+            option->palette.setCurrentColorGroup(QPalette::Disabled);
+        }
     }
 
 private:
@@ -176,6 +202,8 @@ public:
             if (action && action->isCheckable())
                 return action->isChecked() ? Qt::Checked : Qt::Unchecked;
             return {};
+        case kAvailableRole:
+            return action && isAvailable(*action);
         case kShortcutRole:
         case Qt::AccessibleDescriptionRole:
             return action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
@@ -199,6 +227,23 @@ private:
     std::vector<qsizetype> m_rows;
 };
 
+bool isAvailable(const QAction &item)
+{
+    if (!detail::isChoosable(item))
+        return false;
+    // Its menu opens only when every head above it can be reached.
+    for (const QAction *action = &item; action;) {
+        const QMenu *menu = nullptr;
+        for (QObject *holder : action->associatedObjects())
+            if ((menu = qobject_cast<QMenu *>(holder)))
+                break;
+        action = menu ? menu->menuAction() : nullptr;
+        if (action && !detail::isReachable(*action))
+            return false;
+    }
+    return true;
+}
+
 std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 {
     std::vector<SearchItem> items;
@@ -209,7 +254,7 @@ std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 SearchPopup::SearchPopup(QWidget *parent)
     : QFrame(parent, Qt::Popup),
       m_filter(new QLineEdit(this)),
-      m_list(new QListView(this)),
+      m_list(new MatchList(this)),
       m_model(new SearchModel(this))
 {
     detail::installTranslation();
@@ -231,7 +276,10 @@ SearchPopup::SearchPopup(QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFocusProxy(m_filter);
+    // The filter line keeps the focus, so a screen reader stays there while the user
+    // types; a list that took the focus (or had the filter line as its focus proxy) would
+    // take the reader into the list at the first key.
+    m_list->setFocusPolicy(Qt::NoFocus);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -283,14 +331,16 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
     }
     applyFilter(QString());
 
-    // Across the top of the host's client area, wide enough for a long path, and on screen.
+    // Dropped from the bar like a menu: its leading edge on the window's, just below the
+    // bar, wide enough for a long path, and on screen.
     const QRect client(hostWindow->mapToGlobal(QPoint(0, 0)), hostWindow->size());
     const int top = client.top() + (bar.isVisible() ? bar.geometry().bottom() + 1 : 0);
     const QFontMetrics metrics(font());
     const int rowHeight = std::max(m_list->sizeHintForRow(0), metrics.height() + 4);
-    QSize size(std::max(client.width(), metrics.averageCharWidth() * 64),
-               m_filter->sizeHint().height() + rowHeight * kVisibleRows + 16);
-    QRect area = QRect(QPoint(client.center().x() - size.width() / 2, top), size);
+    const QSize size(std::max(client.width(), metrics.averageCharWidth() * 64),
+                     m_filter->sizeHint().height() + rowHeight * kVisibleRows + 16);
+    const bool mirrored = hostWindow->layoutDirection() == Qt::RightToLeft;
+    QRect area(QPoint(mirrored ? client.right() + 1 - size.width() : client.left(), top), size);
     if (const QScreen *screen = hostWindow->screen()) {
         const QRect available = screen->availableGeometry();
         area.setSize(area.size().boundedTo(available.size()));
@@ -302,6 +352,18 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
     setGeometry(area);
     show();
     m_filter->setFocus(Qt::PopupFocusReason);
+    // Showing a popup reports the host window as activated again, after the filter line
+    // took the focus; a screen reader then reads the window and stays there. Tell it the
+    // focus once more when that is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible() && m_filter->hasFocus()) {
+                QAccessibleEvent focus(m_filter, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SearchPopup::applyFilter(const QString &text)
@@ -321,6 +383,7 @@ void SearchPopup::describeCurrent()
     if (!current.isValid()) {
         m_filter->setAccessibleDescription(matches);
         setWindowTitle(tr("Find a menu item: %1").arg(matches));
+        sayChange(matches);
         return;
     }
     // What a screen reader says for the current match: its path, shortcut and mark, then
@@ -330,21 +393,36 @@ void SearchPopup::describeCurrent()
         parts << shortcut;
     if (const QVariant mark = current.data(Qt::CheckStateRole); mark.isValid())
         parts << (mark.value<Qt::CheckState>() == Qt::Checked ? tr("checked") : tr("not checked"));
+    if (!current.data(kAvailableRole).toBool())
+        parts << tr("unavailable", "a match that cannot be chosen, drawn greyed");
     parts << tr("%1 of %2", "the current match's place in the list")
                  .arg(current.row() + 1)
                  .arg(count);
     const QString where = parts.join(QStringLiteral(", "));
     m_filter->setAccessibleDescription(where);
     setWindowTitle(tr("Find a menu item: %1").arg(where));
+    sayChange(where);
+}
+
+void SearchPopup::sayChange(const QString &text)
+{
+    // Readers speak the filter line's description when it takes the focus, but not when it
+    // changes (Qt's bridge sends no new text with that event): say each new match and
+    // count once the popup is open.
+    if (isVisible() && text != m_said)
+        detail::announce(this, text);
+    m_said = text;
 }
 
 void SearchPopup::choose(const QModelIndex &index)
 {
     const QPointer<QAction> action = m_model->action(index);
+    // As in its menu, an unavailable item is not chosen and the popup stays open. The item
+    // may have changed while the popup was open: what counts is its state now.
+    if (!action || !isAvailable(*action))
+        return;
     close();
-    // The item may have changed while the popup was open; choose only what its menu could.
-    if (action && detail::isChoosable(*action))
-        action->trigger(); // may destroy this popup and its owner: nothing after this
+    action->trigger(); // may destroy this popup and its owner: nothing after this
 }
 
 bool SearchPopup::eventFilter(QObject *watched, QEvent *event)

@@ -26,17 +26,22 @@ struct SearchItem {
     QString path;
 };
 
-// The items under `bar` that a menu choice could raise ItemClick for, in menu order
-// (depth first): enabled and visible, not separators, not submenu heads. Nothing under a
-// disabled or hidden head is offered, since its menu cannot be opened.
+// The items under `bar` that a menu shows and a choice could raise ItemClick for, in menu
+// order (depth first): visible, not separators, not submenu heads, nothing under a hidden
+// head. Disabled items are listed too, as their menus show them; see isAvailable.
 std::vector<SearchItem> searchableItems(const QMenuBar &bar);
+
+// Whether choosing `item` would choose it: it and every head above it are enabled and
+// visible.
+bool isAvailable(const QAction &item);
 
 class SearchModel;
 
 // A popup window (Qt::Popup) with a filter line and the list of matching items.
 //
 // Keys in the filter line: typing filters at once; Up, Down, Page Up and Page Down move
-// the current match; Enter chooses it; Escape closes with nothing chosen. Closing by any
+// the current match; Enter chooses it (an unavailable match, drawn greyed, is not chosen
+// and the popup stays open); Escape closes with nothing chosen. Closing by any
 // way gives the focus back to the widget that had it, as popups do. A click on a match
 // chooses it too, from the event loop once the click has been handled. Choosing closes
 // the popup first, then triggers the item's action, so the item's handler may destroy
@@ -46,8 +51,11 @@ class SearchModel;
 // description is the filter line's placeholder (what to do); the list's description
 // says how many items match, and the filter line's description and the window title say
 // the current match ("Debug ▸ Windows ▸ BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item
-// adds "checked" or "not checked"). Every text is in the program's language and follows a
-// translator installed later (a LanguageChange).
+// adds "checked" or "not checked", an unavailable one "unavailable"). The filter line
+// keeps the focus; after every key that changes the match or the count, the new
+// description is also announced, since readers do not speak a changed description.
+// Every text is in the program's language and follows a translator installed later (a
+// LanguageChange).
 class SearchPopup : public QFrame {
     Q_OBJECT
 public:
@@ -73,12 +81,14 @@ private:
     void applyFilter(const QString &text);
     void choose(const QModelIndex &index);
     void describeCurrent();
+    void sayChange(const QString &text);
     // Sets every text the popup shows or gives a screen reader in the current language.
     void retranslate();
 
     QLineEdit *m_filter;
     QListView *m_list;
     SearchModel *m_model;
+    QString m_said; // the match and count a screen reader heard last
 };
 
 } // namespace zembra

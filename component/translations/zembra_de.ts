@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>zembra::ItemAccessible</name>
+    <message>
+        <source>menu</source>
+        <translation>Menü</translation>
+    </message>
+    <message>
+        <source>submenu</source>
+        <translation>Untermenü</translation>
+    </message>
+    <message>
+        <source>%1 checked</source>
+        <translation>%1 aktiviert</translation>
+    </message>
+    <message>
+        <source>%1 not checked</source>
+        <translation>%1 nicht aktiviert</translation>
+    </message>
+</context>
+<context>
     <name>zembra::SearchPopup</name>
     <message>
         <source>Find a menu item</source>
@@ -39,6 +58,11 @@
         <source>%1 of %2</source>
         <comment>the current match&apos;s place in the list</comment>
         <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>unavailable</source>
+        <comment>a match that cannot be chosen, drawn greyed</comment>
+        <translation>nicht verfügbar</translation>
     </message>
 </context>
 <context>

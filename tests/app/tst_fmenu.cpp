@@ -2,6 +2,7 @@
 #include "fmenu.h"
 #include "zembra/zembra.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -55,6 +56,7 @@ private slots:
     void wholeLogAfterManyChoicesAndTyping();
     void contextMenuCopiesTheWholeLog_data();
     void contextMenuCopiesTheWholeLog();
+    void text1ReadsToAScreenReaderAsShown();
 };
 
 void tst_FMenu::layoutAtStart()
@@ -269,6 +271,49 @@ void tst_FMenu::contextMenuCopiesTheWholeLog()
     copyWhole->trigger();
     menu->close();
     QCOMPARE(QGuiApplication::clipboard()->text(), whole);
+}
+
+void tst_FMenu::text1ReadsToAScreenReaderAsShown()
+{
+    FMenu form;
+    form.load();
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(form.Text1);
+    QVERIFY(box && box->textInterface() && box->editableTextInterface());
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Click log"));
+    QVERIFY(box->state().editable);
+    QAccessibleTextInterface *text = box->textInterface();
+
+    // A reader joins attribute runs into what it says: each must reach the end of the
+    // text, or the last character goes unsaid ("Text" for "Text1").
+    const auto everyRunIsWhole = [&] {
+        const int count = text->characterCount();
+        for (int offset = 0; offset < count; ++offset) {
+            int start = -1, end = -1;
+            text->attributes(offset, &start, &end);
+            if (start != 0 || end != count)
+                return false;
+        }
+        return true;
+    };
+    QCOMPARE(text->characterCount(), 5);
+    QVERIFY(everyRunIsWhole());
+
+    // Lines are the log's lines; Orca strips the line end it is given.
+    form.Zembra1->action(41)->trigger();
+    const QString line = QStringLiteral("Menu Item (41) = Cu&t\r\n");
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end), line);
+    QCOMPARE(std::pair(start, end), std::pair(0, int(line.size())));
+    QCOMPARE(text->textAtOffset(int(line.size()) + 1, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("Text1"));
+    QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), QStringLiteral("Menu"));
+    QCOMPARE(text->textAtOffset(-2, QAccessible::CharBoundary, &start, &end), QStringLiteral("M"));
+    QVERIFY(everyRunIsWhole());
+
+    // Edits through the reader go through the box's own editing, and the log keeps them.
+    box->editableTextInterface()->insertText(0, QStringLiteral("> "));
+    QVERIFY(form.wholeLog().startsWith(QStringLiteral("> Menu Item (41)")));
 }
 
 QTEST_MAIN(tst_FMenu)

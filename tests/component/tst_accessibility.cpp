@@ -22,6 +22,8 @@ private slots:
     void itemsReadAsDesigned_data();
     void itemsReadAsDesigned();
     void everyEntryHasItsPlaceInItsMenu();
+    void headsSayTheyOpenAMenu();
+    void choosingACheckItemPutsItsNewStateIntoWords();
     void f10TogglesKeyboardModeUnlessAnItemOwnsIt();
 };
 
@@ -34,30 +36,44 @@ void TestAccessibility::itemsReadAsDesigned_data()
     QTest::addColumn<bool>("checked");
     QTest::addColumn<bool>("disabled");
     QTest::addColumn<QString>("key");
+    // The key binding as AT-SPI carries it, "access letter;path of access keys;shortcut"
+    // in GTK's syntax: the form screen readers there parse and speak.
+    QTest::addColumn<QString>("binding");
 
     const auto row = [](const char *tag, ItemDescription item, const char *name,
                         QAccessible::Role role, bool checkable, bool checked, bool disabled,
-                        const char *key) {
+                        const char *key, const char *binding) {
         item.parent = "keyMenu";
         QTest::newRow(tag) << item << QString::fromUtf8(name) << int(role) << checkable
-                           << checked << disabled << QString::fromUtf8(key);
+                           << checked << disabled << QString::fromUtf8(key)
+                           << QString::fromUtf8(binding);
     };
     row("plain item: access key, no shortcut", {.caption = "&Close"}, "Close",
-        QAccessible::MenuItem, false, false, false, "Alt+C");
+        QAccessible::MenuItem, false, false, false, "Alt+C", "c;<Alt>m:c;");
     row("shortcut wins over the access key",
         {.caption = "&Save", .shift = zembra::keys::Ctrl, .keyCode = 'S'}, "Save",
-        QAccessible::MenuItem, false, false, false, "Ctrl+S");
+        QAccessible::MenuItem, false, false, false, "Ctrl+S", "s;<Alt>m:s;<Control>s");
     row("&& is a literal ampersand", {.caption = "Find && &Replace"}, "Find & Replace",
-        QAccessible::MenuItem, false, false, false, "Alt+R");
+        QAccessible::MenuItem, false, false, false, "Alt+R", "r;<Alt>m:r;");
+    row("modifiers in GTK's order, a named key",
+        {.caption = "Find S&ymbol", .shift = zembra::keys::Ctrl | zembra::keys::Alt | zembra::keys::Shift,
+         .keyCode = zembra::keys::F12},
+        "Find Symbol", QAccessible::MenuItem, false, false, false, "Ctrl+Alt+Shift+F12",
+        "y;<Alt>m:y;<Shift><Control><Alt>F12");
+    row("no access letter: a shortcut alone, no path",
+        {.caption = "Full Screen", .shift = zembra::keys::Alt | zembra::keys::Shift,
+         .keyCode = zembra::keys::Enter},
+        "Full Screen", QAccessible::MenuItem, false, false, false, "Alt+Shift+Return",
+        ";;<Shift><Alt>Return");
     row("check item, off", {.style = zembra::StyleCheck, .caption = "Build"}, "Build",
-        QAccessible::CheckBox, true, false, false, "");
+        QAccessible::CheckBox, true, false, false, "", "");
     row("check item, on", {.style = zembra::StyleCheck, .caption = "Table", .checked = 1},
-        "Table", QAccessible::CheckBox, true, true, false, "");
+        "Table", QAccessible::CheckBox, true, true, false, "", "");
     row("disabled item",
         {.caption = "&Paste", .shift = zembra::keys::Ctrl, .keyCode = 'V', .enabled = false},
-        "Paste", QAccessible::MenuItem, false, false, true, "Ctrl+V");
+        "Paste", QAccessible::MenuItem, false, false, true, "Ctrl+V", "p;<Alt>m:p;<Control>v");
     row("separator: no name, never enabled", {.style = zembra::StyleSeparator}, "",
-        QAccessible::Separator, false, false, true, "");
+        QAccessible::Separator, false, false, true, "", "");
 }
 
 void TestAccessibility::itemsReadAsDesigned()
@@ -69,6 +85,7 @@ void TestAccessibility::itemsReadAsDesigned()
     QFETCH(bool, checked);
     QFETCH(bool, disabled);
     QFETCH(QString, key);
+    QFETCH(QString, binding);
     Host host;
     host.add({.key = "keyMenu", .caption = "&Menu"});
     const qint32 index = host.add(item);
@@ -88,8 +105,9 @@ void TestAccessibility::itemsReadAsDesigned()
         QVERIFY(actions->actionNames().isEmpty());
     } else {
         QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
-                 key.isEmpty() ? QStringList{} : QStringList{key});
+        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                     .join(u';'),
+                 binding);
     }
 }
 
@@ -127,6 +145,50 @@ void TestAccessibility::everyEntryHasItsPlaceInItsMenu()
     QVERIFY(bar);
     QCOMPARE(bar->object(), host.zembra->menuBarWidget());
     QCOMPARE(bar->indexOfChild(head), 0);
+}
+
+void TestAccessibility::headsSayTheyOpenAMenu()
+{
+    // A reader announces no role for a menu item; without these words a head sounds like
+    // an item that does something.
+    Host host;
+    const qint32 title = host.add({.key = "keyFile", .caption = "&File"});
+    const qint32 head = host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
+    const qint32 item = host.add({.parent = "keyNew", .caption = "&Project..."});
+    const auto description = [&](qint32 index) {
+        return QAccessible::queryAccessibleInterface(host.zembra->action(index))
+            ->text(QAccessible::Description);
+    };
+    QCOMPARE(description(title), QStringLiteral("menu"));
+    QCOMPARE(description(head), QStringLiteral("submenu"));
+    QCOMPARE(description(item), QString());
+}
+
+void TestAccessibility::choosingACheckItemPutsItsNewStateIntoWords()
+{
+    // Chosen from its menu, the item has left the screen before its mark changes: the
+    // bar's notification says the new state (readers hear it as it shows itself).
+    Host host;
+    host.add({.key = "keyView", .caption = "&View"});
+    host.add({.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"});
+    const qint32 build = host.add({.parent = "keyToolbars", .style = zembra::StyleCheck,
+                                   .caption = "&Build"});
+    const auto said = [&]() -> QString {
+        QObject *anchor = host.zembra->menuBarWidget()->findChild<QObject *>(
+            QStringLiteral("zembraAnnouncement"), Qt::FindDirectChildrenOnly);
+        if (!anchor)
+            return QStringLiteral("(nothing)");
+        QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(anchor);
+        return notice && notice->role() == QAccessible::Notification
+                   ? notice->text(QAccessible::Name)
+                   : QStringLiteral("(no notification)");
+    };
+    host.zembra->action(build)->setChecked(true); // by the program: no words
+    QCOMPARE(said(), QStringLiteral("(nothing)"));
+    host.zembra->action(build)->trigger();
+    QCOMPARE(said(), QStringLiteral("Build not checked"));
+    host.zembra->action(build)->trigger();
+    QCOMPARE(said(), QStringLiteral("Build checked"));
 }
 
 void TestAccessibility::f10TogglesKeyboardModeUnlessAnItemOwnsIt()

@@ -318,7 +318,8 @@ void tst_MenuBar::changesThroughTheActionReachEverythingShown()
     QVERIFY(!w.edit->hasSelectedText());
 
     item->setEnabled(false);
-    QCOMPARE(offered(), QStringList{});
+    // Still listed, as its menu still shows it, but drawn greyed and never chosen.
+    QCOMPARE(offered(), QStringList{u"Debug \u25B8 Watch Ctrl+A"_qs});
     QVERIFY(iface->state().disabled);
     QTest::keyClick(w.edit, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(chosen.size(), 1);

@@ -11,7 +11,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +21,15 @@
 namespace {
 
 using testsupport::shownPath;
+
+// Reaches the delegate's style option, which decides how a row is drawn.
+struct Probe : QStyledItemDelegate {
+    static void init(QStyledItemDelegate *delegate, QStyleOptionViewItem *option,
+                     const QModelIndex &index)
+    {
+        (delegate->*(&Probe::initStyleOption))(option, index);
+    }
+};
 
 // A window with a text box and a small menu holding one of every kind of row.
 struct Fixture {
@@ -90,6 +101,24 @@ struct Fixture {
     }
 
     QString current() const { return popup->list()->currentIndex().data().toString(); }
+
+    // The listed paths drawn greyed: their rows are painted without the enabled state.
+    QStringList unavailable() const
+    {
+        QStringList paths;
+        QListView *list = popup->list();
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.state |= QStyle::State_Enabled;
+            const QModelIndex index = list->model()->index(row, 0);
+            auto *delegate = static_cast<QStyledItemDelegate *>(list->itemDelegateForIndex(index));
+            Probe::init(delegate, &option, index);
+            if (!(option.state & QStyle::State_Enabled))
+                paths << index.data().toString();
+        }
+        return paths;
+    }
 };
 
 } // namespace
@@ -99,7 +128,9 @@ class TestSearchPopup : public QObject {
 
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
-    void offersWhatAMenuChoiceCould();
+    void offersWhatItsMenusShow();
+    void unavailableMatchIsRankedButNotChosen();
+    void opensBelowTheBarLikeAMenu();
     void showsIconShortcutAndMark();
     void filtersAndChoosesWithEnter();
     void movesWithArrowsAndPages();
@@ -109,26 +140,78 @@ private slots:
     void screenReaderHearsNamesMatchAndCount();
 };
 
-void TestSearchPopup::offersWhatAMenuChoiceCould()
+void TestSearchPopup::offersWhatItsMenusShow()
 {
     Fixture f;
     QVERIFY(f.showActive());
     f.open();
     QVERIFY(f.popup->isVisible());
-    QCOMPARE(f.listed(), (QStringList{shownPath("Edit > Undo"), shownPath("Edit > Fish & Chips"),
+    // Disabled items and the items under a disabled head are listed, as their menus show
+    // them, but cannot be chosen.
+    QCOMPARE(f.listed(), (QStringList{shownPath("Edit > Undo"), shownPath("Edit > Redo"),
+                                      shownPath("Edit > Fish & Chips"),
+                                      shownPath("Edit > Closed > Behind a disabled head"),
                                       shownPath("View > Toolbars > Table"),
                                       shownPath("Debug > Windows > BreakPoints"),
                                       shownPath("Debug > Windows > Inmediate"), shownPath("Debug > Start"),
                                       shownPath("Lone title")}));
-    QCOMPARE(f.popup->list()->accessibleDescription(), QStringLiteral("7 matches"));
+    QCOMPARE(f.unavailable(), (QStringList{shownPath("Edit > Redo"),
+                                           shownPath("Edit > Closed > Behind a disabled head")}));
+    QCOMPARE(f.popup->list()->accessibleDescription(), QStringLiteral("9 matches"));
     QCOMPARE(f.current(), shownPath("Edit > Undo"));
 
     // The list is read afresh on each open.
     f.popup->close();
     f.start->setEnabled(false);
     f.open();
-    QVERIFY(!f.listed().contains(shownPath("Debug > Start")));
-    QCOMPARE(f.popup->matchCount(), 6);
+    QVERIFY(f.unavailable().contains(shownPath("Debug > Start")));
+    QCOMPARE(f.popup->matchCount(), 9);
+}
+
+void TestSearchPopup::unavailableMatchIsRankedButNotChosen()
+{
+    Fixture f;
+    QVERIFY(f.showActive());
+    QAction *redo = f.window->menuBar()->actions().at(0)->menu()->actions().at(1);
+    QSignalSpy chosen(redo, &QAction::triggered);
+    QSignalSpy anything(f.window->menuBar(), &QMenuBar::triggered);
+    f.open();
+    QTest::keyClicks(f.popup->filterLine(), QStringLiteral("redo"));
+    QCOMPARE(f.current(), shownPath("Edit > Redo"));
+    QCOMPARE(f.popup->filterLine()->accessibleDescription(),
+             shownPath("Edit > Redo") + ", unavailable, 1 of 1");
+    // Neither Enter nor a click chooses it; the popup stays open for another try.
+    QTest::keyClick(f.popup->filterLine(), Qt::Key_Return);
+    QListView *list = f.popup->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    QTest::qWait(20);
+    QVERIFY(f.popup->isVisible());
+    QCOMPARE(chosen.count(), 0);
+    QCOMPARE(anything.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), f.popup->filterLine());
+}
+
+void TestSearchPopup::opensBelowTheBarLikeAMenu()
+{
+    Fixture f;
+    f.window->move(200, 150);
+    QVERIFY(f.showActive());
+    f.open();
+    QVERIFY(QTest::qWaitForWindowExposed(f.popup));
+    const QPoint client = f.window->mapToGlobal(QPoint(0, 0));
+    const QMenuBar *bar = f.window->menuBar();
+    QCOMPARE(f.popup->geometry().left(), client.x());
+    QCOMPARE(f.popup->geometry().top(), client.y() + bar->geometry().bottom() + 1);
+    QVERIFY(f.popup->screen()->availableGeometry().contains(f.popup->geometry()));
+
+    // Near the right edge of the screen it moves left to stay on it.
+    f.popup->close();
+    const QRect screen = f.window->screen()->availableGeometry();
+    f.window->move(screen.right() - 100, 150);
+    QTRY_COMPARE(f.window->mapToGlobal(QPoint(0, 0)).x() > screen.right() - 200, true);
+    f.open();
+    QVERIFY(screen.contains(f.popup->geometry()));
 }
 
 void TestSearchPopup::showsIconShortcutAndMark()
@@ -185,8 +268,9 @@ void TestSearchPopup::movesWithArrowsAndPages()
     QSignalSpy chosen(f.start, &QAction::triggered);
     f.open();
     QLineEdit *filter = f.popup->filterLine();
+    // An unavailable match is a row like any other for the arrows.
     QTest::keyClick(filter, Qt::Key_Down);
-    QCOMPARE(f.current(), shownPath("Edit > Fish & Chips"));
+    QCOMPARE(f.current(), shownPath("Edit > Redo"));
     QTest::keyClick(filter, Qt::Key_PageDown);
     QCOMPARE(f.current(), shownPath("Lone title"));
     QTest::keyClick(filter, Qt::Key_PageUp);
@@ -194,8 +278,9 @@ void TestSearchPopup::movesWithArrowsAndPages()
     QTest::keyClick(filter, Qt::Key_Down);
     QTest::keyClick(filter, Qt::Key_Down);
     QTest::keyClick(filter, Qt::Key_Up);
-    QCOMPARE(f.current(), shownPath("Edit > Fish & Chips"));
-    QCOMPARE(f.popup->windowTitle(), "Find a menu item: " + shownPath("Edit > Fish & Chips") + ", 2 of 7");
+    QCOMPARE(f.current(), shownPath("Edit > Redo"));
+    QCOMPARE(f.popup->windowTitle(),
+             "Find a menu item: " + shownPath("Edit > Redo") + ", unavailable, 2 of 9");
     // The keys moved the list and left the typed text alone.
     QCOMPARE(filter->text(), QString());
 
@@ -213,8 +298,9 @@ void TestSearchPopup::checkItemTogglesOnce()
     f.open();
     QTest::keyClicks(f.popup->filterLine(), QStringLiteral("table"));
     QCOMPARE(f.current(), shownPath("View > Toolbars > Table"));
+    // "Edit > Closed > Behind a disabled head" holds t-a-b-l-e too, further apart.
     QCOMPARE(f.popup->filterLine()->accessibleDescription(),
-             shownPath("View > Toolbars > Table") + ", checked, 1 of 1");
+             shownPath("View > Toolbars > Table") + ", checked, 1 of 2");
     QTest::keyClick(f.popup->filterLine(), Qt::Key_Return);
     QCOMPARE(chosen.count(), 1);
     QVERIFY(!f.table->isChecked());
@@ -222,7 +308,7 @@ void TestSearchPopup::checkItemTogglesOnce()
     f.open();
     QTest::keyClicks(f.popup->filterLine(), QStringLiteral("table"));
     QCOMPARE(f.popup->filterLine()->accessibleDescription(),
-             shownPath("View > Toolbars > Table") + ", not checked, 1 of 1");
+             shownPath("View > Toolbars > Table") + ", not checked, 1 of 2");
 }
 
 void TestSearchPopup::escapeChoosesNothing()
@@ -241,7 +327,7 @@ void TestSearchPopup::escapeChoosesNothing()
     // Opens again empty, with every item back.
     f.open();
     QCOMPARE(f.popup->filterLine()->text(), QString());
-    QCOMPARE(f.popup->matchCount(), 7);
+    QCOMPARE(f.popup->matchCount(), 9);
 }
 
 void TestSearchPopup::clickChooses()

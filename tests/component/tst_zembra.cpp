@@ -492,8 +492,12 @@ void tst_Zembra::chosenByKeyboard()
     QTest::keyClick(host.window.get(), Qt::Key_F, Qt::AltModifier);
     QMenu *file = host.title(0)->menu();
     QTRY_VERIFY(file->isVisible());
-    // The separator and the disabled item are skipped; Enter on the head opens it.
-    QCOMPARE(file->activeAction(), entry(file, "&New"));
+    // The separator is skipped; the disabled item can be highlighted, and Enter on it
+    // neither chooses it nor closes the menu. Enter on the head opens it.
+    QCOMPARE(file->activeAction(), entry(file, "&Gone"));
+    QTest::keyClick(file, Qt::Key_Return);
+    QVERIFY(file->isVisible());
+    QCOMPARE(file->activeAction(), entry(file, "&Gone"));
     QTest::keyClick(file, Qt::Key_Down);
     QCOMPARE(file->activeAction(), entry(file, "&New"));
     QTest::keyClick(file, Qt::Key_Return);

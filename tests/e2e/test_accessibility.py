@@ -17,23 +17,45 @@ from atspi_e2e import (AccessibilityBus, AccessibleProgram, EventRecorder, child
 from zembra_e2e import DesignedMenu, Failure, Form, Screen, check, main, press, wait_for
 
 
-def expected_entry(row):
+# Qt's portable key names as GTK's accelerator syntax spells them.
+GTK_MODIFIERS = {"Shift": "<Shift>", "Ctrl": "<Control>", "Alt": "<Alt>"}
+GTK_KEYS = {"Del": "Delete", "Return": "Return", "Enter": "KP_Enter", "Ins": "Insert"}
+
+
+def gtk_accelerator(shortcut):
+    """"Ctrl+Alt+Shift+F12" as GTK writes it: "<Shift><Control><Alt>F12"."""
+    if not shortcut:
+        return ""
+    *modifiers, key = shortcut.split("+")
+    prefix = "".join(GTK_MODIFIERS[m] for m in ("Shift", "Ctrl", "Alt") if m in modifiers)
+    return prefix + (key.lower() if len(key) == 1 else GTK_KEYS.get(key, key))
+
+
+def expected_binding(menu, row):
+    """The key binding as screen readers on AT-SPI parse it, GTK's way:
+    "access letter;the access keys from the window (<Alt>e:t);the shortcut"."""
+    letters = [entry.letter for entry in menu.path(row)]
+    path = "" if None in letters else "<Alt>" + ":".join(letters)
+    if not row.letter and not row.shortcut:
+        return ""
+    return f"{row.letter or ''};{path};{gtk_accelerator(row.shortcut)}"
+
+
+def expected_entry(menu, row):
     """What a screen reader should get for one designed row: (name, role, states, key)."""
     if row.separator:
         return "", "separator", set(), ""
     wanted = {"enabled", "sensitive"} if row.enabled else set()
     if row.checked:
         wanted.add("checked")
-    if row.shortcut:
-        key = row.shortcut
-    else:
-        key = f"Alt+{row.letter.upper()}" if row.letter else ""
-    return row.plain_caption(), "check-box" if row.check_item else "menu-item", wanted, key
+    return (row.plain_caption(), "check-box" if row.check_item else "menu-item", wanted,
+            expected_binding(menu, row))
 
 
 def check_menu_tree(bar):
     """Every designed row, in order and at its depth, read back from the tree."""
-    rows = DesignedMenu().outline
+    menu = DesignedMenu()
+    rows = menu.outline
     check(len(rows) == 92, f"the outline lists {len(rows)} rows, not the designed 92")
     read = list(flatten(read_menu(bar)))
     check(len(read) == len(rows),
@@ -43,7 +65,7 @@ def check_menu_tree(bar):
     where = {"showing", "visible", "focused"}
     faults = []
     for row, (depth, entry) in zip(rows, read):
-        name, role_name, wanted, key = expected_entry(row)
+        name, role_name, wanted, key = expected_entry(menu, row)
         got = (depth, entry.name, entry.role, entry.states - where, entry.binding,
                entry.entries is not None)
         want = (row.depth, name, role_name, wanted, key, row.submenu)

@@ -6,7 +6,7 @@ from zembra_e2e import Form, Program, Screen, check, main, press, run_tool, wait
 
 SEARCH_TITLE = "Find a menu item: "
 ARROW = " \u25b8 "
-CHOOSABLE_ITEMS = 64  # 92 rows less 5 titles, 7 submenu heads, 14 separators, 2 disabled
+LISTED_ITEMS = 66  # 92 rows less 5 titles, 7 submenu heads, 14 separators
 
 
 def path(*captions):
@@ -55,15 +55,16 @@ def test_search(program_path, workdir, screen):
 
         # Everything a menu choice could raise ItemClick for, and nothing else.
         search.open()
-        search.says(f"{path('File', 'New', 'Project...')}, Ctrl+N, 1 of {CHOOSABLE_ITEMS}",
+        search.says(f"{path('File', 'New', 'Project...')}, Ctrl+N, 1 of {LISTED_ITEMS}",
                     "opening with an empty filter")
-        # A whole word in an item's own caption ranks first, so a listed "&Redo" or
-        # "&Paste" would lead these lists; only looser matches come instead.
-        recent_form = path("File", "Recent Files",
-                           "1 C:...\\My Documents\\Visual Studio Projects\\HelloWorld\\Form1.vb")
-        for disabled, first in (("redo", f"{recent_form}, 1 of 6"), ("paste", "0 matches")):
-            search.type(disabled)
-            search.says(first, f"typing {disabled!r}, a disabled item")
+        # A disabled item is listed, ranked as any other, and drawn greyed: Enter on it
+        # chooses nothing and the popup stays open.
+        for typed, first in (("redo", f"{path('Edit', 'Redo')}, Ctrl+Shift+Z, unavailable, 1 of 7"),
+                             ("paste", f"{path('Edit', 'Paste')}, Ctrl+V, unavailable, 1 of 1")):
+            search.type(typed)
+            search.says(first, f"typing {typed!r}, a disabled item")
+            press("Return")
+            search.says(first, f"Enter on the disabled item found by {typed!r}")
             press("ctrl+a", "BackSpace")
         search.type("windows")
         search.says(f"{path('Debug', 'Windows', 'BreakPoints')}, Ctrl+Alt+B, 1 of 2",

@@ -18,7 +18,7 @@ GERMAN = {"LANG": "de_DE.UTF-8", "LC_ALL": "", "LC_MESSAGES": "", "LANGUAGE": ""
 
 SEARCH_NAME = "Menüeintrag suchen"
 SEARCH_HINT = "Tippen, um einen Menüeintrag zu suchen"
-CHOOSABLE_ITEMS = 64
+LISTED_ITEMS = 66  # every item a choice could raise ItemClick for, disabled ones too
 FIRST_MATCH = "File \u25b8 New \u25b8 Project..., Ctrl+N"
 
 
@@ -39,12 +39,12 @@ def check_popup(screen, form, window):
     check(popup.get_name() == SEARCH_NAME, f"the search popup is named {popup.get_name()!r}")
     check(popup.get_description() == SEARCH_HINT,
           f"the search popup says {popup.get_description()!r}, expected {SEARCH_HINT!r}")
-    where = f"{FIRST_MATCH}, 1 von {CHOOSABLE_ITEMS}"
+    where = f"{FIRST_MATCH}, 1 von {LISTED_ITEMS}"
     check(filter_line.get_description() == where,
           f"the filter line says {filter_line.get_description()!r}, expected {where!r}")
     lists = [node for node in children(popup) if role(node) == "list"]
     check(len(lists) == 1 and lists[0].get_name() == "Passende Menüeinträge"
-          and lists[0].get_description() == f"{CHOOSABLE_ITEMS} passende Einträge",
+          and lists[0].get_description() == f"{LISTED_ITEMS} passende Einträge",
           f"the list of matches reads {[(n.get_name(), n.get_description()) for n in lists]!r}")
     title = f"{SEARCH_NAME}: {where}"
     wait_for(f"a popup window titled {title!r}",

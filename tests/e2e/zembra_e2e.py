@@ -522,8 +522,9 @@ class DesignedMenu:
                 if len(same) > 1:
                     keys.append("Return")
             else:
-                # A menu opened from the keyboard starts on its first enabled entry.
-                reachable = [s for s in siblings if not s.separator and s.enabled]
+                # A menu opened from the keyboard starts on its first entry; the arrows
+                # pass every entry but separators, disabled ones too.
+                reachable = [s for s in siblings if not s.separator]
                 keys += ["Down"] * reachable.index(entry) + ["Return"]
         return keys
 

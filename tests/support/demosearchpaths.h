@@ -1,5 +1,5 @@
-// What the search popup offers for the demo's menu: every item a menu choice can raise
-// ItemClick for, in menu order, read from the designed outline. Shared by the ranking
+// What the search popup offers for the demo's menu: every item its menus show that a
+// choice could raise ItemClick for, disabled ones included, in menu order, read from the designed outline. Shared by the ranking
 // test and the test of the real menu.
 #pragma once
 
@@ -15,8 +15,9 @@ inline QString shownPath(QString path)
     return path.replace(QStringLiteral(" > "), QStringLiteral(" \u25B8 "));
 }
 
-// From tests/menu/expected-outline.txt: each entry that is neither a separator, a submenu
-// head nor disabled, as the captions from its title down, access marks removed.
+// From tests/menu/expected-outline.txt: each entry that is neither a separator nor a
+// submenu head (disabled ones included), as the captions from its title down, access
+// marks removed.
 inline QStringList demoSearchPaths()
 {
     static const QStringList paths = [] {
@@ -28,8 +29,7 @@ inline QStringList demoSearchPaths()
             const QString caption = marks.first().section(u' ', 1); // after the index
             captions.resize(depth);
             captions << QString(caption).remove(u'&');
-            if (caption == QLatin1String("---") || marks.contains(QLatin1String(">")) ||
-                marks.contains(QLatin1String("disabled")))
+            if (caption == QLatin1String("---") || marks.contains(QLatin1String(">")))
                 continue;
             found << captions.join(QStringLiteral(" > "));
         }

@@ -1,0 +1,15 @@
+// What a screen reader reads of the click log's text box.
+#pragma once
+
+class QLineEdit;
+
+namespace app {
+
+// Gives `box` an accessible interface of the program's own (installing, once per process,
+// the factory that makes it). It reads as Qt's own line-edit interface reads, but reports
+// the box's text attributes as one run over the whole text: Qt's gives every character a
+// run of length zero, and a reader that joins runs into what it speaks (Orca) then drops
+// the last character ("Text" for "Text1"). Lines are the log's lines, ended by "\n".
+void giveLogBoxAccessibility(QLineEdit &box);
+
+} // namespace app

@@ -1,0 +1,142 @@
+"""What a screen reader user hears: the real program driven by keys with Orca running.
+
+Each step presses its keys and waits, with a deadline, until Orca has said the step's
+phrases in order (Orca ends every utterance with its own full stop; key echo such as
+"space " comes in between and is skipped). Typing starts only once Orca has announced
+the window itself: a key pressed before that may be lost while Orca settles.
+
+With --report, the walk presses the same keys in any program and prints what Orca said
+at each step, checking nothing: the same walk over a stock Qt menu bar gives the
+comparison.
+"""
+
+import os
+import sys
+
+from Xlib import X
+
+from atspi_e2e import AccessibilityBus, AccessibleProgram, frame, states
+from orca_e2e import Orca
+from zembra_e2e import Failure, Form, Screen, main, press, run_tool, wait_for
+
+# (what the step does, keys, what Orca says, in order)
+WALK = [
+    ("focus the window", [], ["Form1 frame.", "Click log text.", "Text1."]),
+    ("F10", ["F10"], ["File.", "menu."]),
+    ("Escape leaves the bar", ["Escape"], ["Click log text.", "Text1."]),
+    ("a lone Alt tap", ["alt"], ["File.", "menu."]),
+    ("Down opens File", ["Down"], ["New.", "submenu."]),
+    ("Down", ["Down"], ["Open.", "submenu."]),
+    ("Down", ["Down"], ["Close."]),
+    ("Down", ["Down"], ["Add New Item... Shift+Ctrl+A."]),
+    ("Down", ["Down"], ["Add Existing Item... Ctrl+D."]),
+    ("Down", ["Down"], ["Add Project.", "submenu."]),
+    ("Escape, Escape", ["Escape", "Escape"], ["Click log text."]),
+    ("Alt+V", ["alt+v"], ["Code F7."]),
+    ("T opens Toolbars", ["t"], ["Build check box not checked."]),
+    ("Down", ["Down"], ["Debug check box not checked."]),
+    ("Down", ["Down"], ["Formatting check box checked."]),
+    # Space changes nothing: the next Down lands on the entry after Formatting, in the
+    # same submenu.
+    ("Space, then Down", ["space", "Down"], ["Full Screen check box not checked."]),
+    ("Up", ["Up"], ["Formatting check box checked."]),
+    ("Enter on Formatting", ["Return"],
+     ["Click log text.", "Menu Item (65) = Formatting.", "notification Formatting not checked."]),
+    ("Alt+E", ["alt+e"], ["Undo Ctrl+Z."]),
+    ("Down to the disabled Redo", ["Down"], ["Redo grayed Shift+Ctrl+Z."]),
+    # Enter on Redo does nothing: the menu is still open and Down goes on to Cut.
+    ("Enter on Redo, then Down", ["Return", "Down"], ["Cut Ctrl+X."]),
+    ("Enter on Cut", ["Return"], ["Click log text.", "Menu Item (41) = Cu&t."]),
+    ("Ctrl+Alt+I opens the search", ["ctrl+alt+i"],
+     ["Find a menu item text.", "File \u25b8 New \u25b8 Project..., Ctrl+N, 1 of 66."]),
+    ("type brkpt", ["type:brkpt"],
+     ["notification Debug \u25b8 Windows \u25b8 BreakPoints, Ctrl+Alt+B, 1 of 1."]),
+    ("Enter", ["Return"], ["Click log text.", "Menu Item (82) = &BreakPoints."]),
+]
+
+# Steps whose first utterance must be the echo of their own first key: the step before
+# ended on its last phrase. Opening the search must end on the filter line and its first
+# match, not on the window behind it.
+ECHO_FIRST = {"type brkpt"}
+
+
+def send(keys, orca):
+    for key in keys:
+        if key.startswith("type:"):
+            run_tool("xdotool", "type", "--delay", "60", key[len("type:"):])
+        elif key == "alt" or key.startswith("alt+"):
+            # Alt held until the reader has answered it, then the letter, if any, as a
+            # person types them. While a reader listens, Qt hands it each key and acts on
+            # the key only once it has answered; keys a few microseconds apart can then
+            # take effect out of order (a menu opened by the letter closes again on the
+            # late Alt). Orca's echo of Alt is its answer.
+            run_tool("xdotool", "keydown", "alt")
+            try:
+                orca.wait_for_phrases("holding Alt", ["left alt "])
+                if key != "alt":
+                    press(key[len("alt+"):])
+            finally:
+                run_tool("xdotool", "keyup", "alt")
+        else:
+            press(key)
+
+
+def focus_until_announced(screen, form, window, orca, tries=3):
+    """Gives Form1 the focus until Orca announces it. Orca has started listening, but the
+    program may not yet have heard that it listens; then the focus goes unannounced, and
+    taking it away and back tries again."""
+    for attempt in range(tries):
+        form.focus()
+        wait_for("Form1 to become active", lambda: "active" in states(window))
+        try:
+            return orca.wait_for_phrases("focusing Form1", ["Form1 frame."], timeout=20)
+        except Failure:
+            print(f"Orca did not announce Form1 on focusing it (try {attempt + 1}); again",
+                  file=sys.stderr)
+            if attempt == tries - 1:
+                raise
+        screen.dpy.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
+        screen.dpy.sync()
+        wait_for("Form1 to become inactive", lambda: "active" not in states(window))
+    return []
+
+
+def walk(program_path, workdir, report):
+    os.environ["QT_ACCESSIBILITY"] = "1"
+    heard = []
+    with AccessibilityBus(workdir), AccessibleProgram(program_path, workdir) as program:
+        screen = Screen()
+        form = Form(screen, program)
+        window = frame(program.application(), "Form1")
+        with Orca(workdir) as orca:
+            for step, (what, keys, phrases) in enumerate(WALK):
+                if step == 0:
+                    said = focus_until_announced(screen, form, window, orca)
+                    said += (orca.wait_quiet() if report else
+                             orca.wait_for_phrases(what, phrases[1:]))
+                else:
+                    send(keys, orca)
+                    said = orca.wait_quiet() if report else orca.wait_for_phrases(what, phrases)
+                if what in ECHO_FIRST and not report and not said[0].endswith(" "):
+                    raise Failure(f"before {what}, Orca said {said[0]!r} after "
+                                  f"{WALK[step - 1][2][-1]!r}; it said {said!r}")
+                heard.append((what, said))
+            program.check_quiet()
+    return heard
+
+
+def test(program_path, workdir):
+    walk(program_path, workdir, report=False)
+
+
+def report(program_path, workdir):
+    for what, said in walk(program_path, workdir, report=True):
+        spoken = " ".join(text for text in said if not text.endswith(" "))
+        print(f"| {what} | {spoken} |")
+
+
+if __name__ == "__main__":
+    if "--report" in sys.argv:
+        sys.argv.remove("--report")
+        sys.exit(main(report))
+    sys.exit(main(test))
