@@ -54,7 +54,7 @@ StartupFailure describeStartupFailure(const QString &program, const std::excepti
 
     const QString loaded = QCoreApplication::translate("StartupFailure",
                                                        "The icon file \"%1\" cannot be loaded: %2")
-                               .arg(icon->displayPath(), sentence(icon->translatedReason()));
+                               .arg(icon->displayPath(), sentence(icon->translatedExplanation()));
     if (icon->cause() == menu::MenuIconError::Cause::ProgramFolder) {
         // %n is replaced first; the other markers then count on from %1.
         failure.text = QCoreApplication::translate(

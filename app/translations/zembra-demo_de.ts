@@ -104,6 +104,98 @@
         <source>its images need more than %1 MiB of memory</source>
         <translation>ihre Bilder brauchen mehr als %1 MiB Speicher</translation>
     </message>
+    <message>
+        <source>&quot;Images&quot; is not a folder</source>
+        <translation>„Images“ ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>it changed while it was read</source>
+        <translation>sie hat sich beim Lesen verändert</translation>
+    </message>
+    <message>
+        <source>image %1 of %2</source>
+        <translation>Bild %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 x %2</source>
+        <translation>%1 x %2</translation>
+    </message>
+    <message>
+        <source>it lists no images</source>
+        <translation>sie führt keine Bilder auf</translation>
+    </message>
+    <message>
+        <source>it ends inside its directory</source>
+        <translation>sie endet in ihrem Verzeichnis</translation>
+    </message>
+    <message>
+        <source>%1 has no bytes</source>
+        <translation>%1 hat keine Bytes</translation>
+    </message>
+    <message>
+        <source>%1 starts inside the directory</source>
+        <translation>%1 beginnt im Verzeichnis</translation>
+    </message>
+    <message>
+        <source>%1 runs past the end of the file</source>
+        <translation>%1 reicht über das Ende der Datei hinaus</translation>
+    </message>
+    <message>
+        <source>images %1 and %2 overlap</source>
+        <translation>die Bilder %1 und %2 überlappen sich</translation>
+    </message>
+    <message>
+        <source>%1: the directory says %2 pixels, its header %3</source>
+        <translation>%1: das Verzeichnis nennt %2 Pixel, sein Kopf %3</translation>
+    </message>
+    <message>
+        <source>%1: the directory says %2 bits per pixel, its header %3</source>
+        <translation>%1: das Verzeichnis nennt %2 Bit pro Pixel, sein Kopf %3</translation>
+    </message>
+    <message>
+        <source>%1 is cut short</source>
+        <translation>%1 ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>%1: its header is not a PNG image&apos;s</source>
+        <translation>%1: sein Kopf ist nicht der eines PNG-Bildes</translation>
+    </message>
+    <message>
+        <source>%1: its header is %2 bytes, not %3</source>
+        <translation>%1: sein Kopf ist %2 Bytes lang, nicht %3</translation>
+    </message>
+    <message>
+        <source>%1: its header gives no size</source>
+        <translation>%1: sein Kopf nennt keine Größe</translation>
+    </message>
+    <message>
+        <source>%1: the height in its header, %2, is not twice the image&apos;s</source>
+        <translation>%1: die Höhe in seinem Kopf, %2, ist nicht die doppelte Bildhöhe</translation>
+    </message>
+    <message>
+        <source>%1: %2 bits per pixel</source>
+        <translation>%1: %2 Bit pro Pixel</translation>
+    </message>
+    <message>
+        <source>%1: %2 colours for %3 bits per pixel</source>
+        <translation>%1: %2 Farben bei %3 Bit pro Pixel</translation>
+    </message>
+    <message>
+        <source>%1 does not decode</source>
+        <translation>%1 lässt sich nicht dekodieren</translation>
+    </message>
+    <message>
+        <source>%1 decodes to %2 pixels, not %3</source>
+        <translation>%1 ergibt %2 Pixel, nicht %3</translation>
+    </message>
+    <message>
+        <source>%1 shows nothing: all of it is transparent</source>
+        <translation>%1 zeigt nichts: es ist ganz durchsichtig</translation>
+    </message>
+    <message>
+        <source>it draws nothing at %1 pixels</source>
+        <translation>sie zeichnet bei %1 Pixeln nichts</translation>
+    </message>
 </context>
 <context>
     <name>StartupFailure</name>

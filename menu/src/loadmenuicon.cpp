@@ -1,6 +1,7 @@
 // The menu's icon loader. It reads exactly the named file, all of it, and only when it is
-// a regular file of bounded size, then decodes every image its directory lists, each on
-// its own, so that a file cut short or lying about its images is reported, not half used.
+// a regular file of bounded size; it checks every image the directory lists against the
+// image's own header before decoding any, then decodes each and checks what it shows, so
+// that a file cut short or lying about its images is reported, not half used or drawn blank.
 #include "menu/buildmenu.h"
 
 #include <QBuffer>
@@ -8,11 +9,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtEndian>
 
+#include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -62,13 +66,35 @@ MenuIconError::MenuIconError(const QString &path, const QString &reason, Cause c
 {
 }
 
-MenuIconError::MenuIconError(const QString &path, const QString &reason,
-                             const QString &translatedReason, Cause cause)
-    : std::runtime_error(QStringLiteral("cannot load the menu icon \"%1\": %2")
-                             .arg(printable(QDir::toNativeSeparators(path)), reason)
-                             .toStdString()),
-      m_path(path), m_reason(reason), m_translatedReason(translatedReason), m_cause(cause)
+namespace {
+
+QString withDetail(const QString &reason, const QString &detail)
 {
+    return detail.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, detail);
+}
+
+} // namespace
+
+MenuIconError::MenuIconError(const QString &path, const QString &reason,
+                             const QString &translatedReason, Cause cause,
+                             const QString &detail, const QString &translatedDetail)
+    : std::runtime_error(QStringLiteral("cannot load the menu icon \"%1\": %2")
+                             .arg(printable(QDir::toNativeSeparators(path)),
+                                  withDetail(reason, detail))
+                             .toStdString()),
+      m_path(path), m_reason(reason), m_translatedReason(translatedReason), m_detail(detail),
+      m_translatedDetail(translatedDetail.isEmpty() ? detail : translatedDetail), m_cause(cause)
+{
+}
+
+QString MenuIconError::explanation() const
+{
+    return withDetail(m_reason, m_detail);
+}
+
+QString MenuIconError::translatedExplanation() const
+{
+    return withDetail(m_translatedReason, m_translatedDetail);
 }
 
 QString MenuIconError::displayPath() const
@@ -83,63 +109,79 @@ namespace {
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 constexpr int kMaxImages = 64;
 constexpr int kMaxSide = 256;
+// Every image is decoded at its listed size and kept as a pixmap of 4 bytes a pixel.
 constexpr qint64 kMaxDecodedBytes = 8 * 1024 * 1024;
+constexpr int kDecodedBytesPerPixel = 4;
 constexpr int kReaderAllocationLimitMiB = 1; // one 256 x 256 ARGB image is 256 KiB
 
 constexpr int kDirHeaderBytes = 6;
 constexpr int kDirEntryBytes = 16;
-constexpr int kBitmapHeaderBytes = 40;
+constexpr quint32 kBitmapHeaderBytes = 40;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int kPngSignatureBytes = 8;
+constexpr int kPngHeaderBytes = kPngSignatureBytes + 8 + 13 + 4; // signature, IHDR and its CRC
 
-// A reason in English, for what() and the log line, and in the user's language, for the
-// dialog. Each text is marked where it is written so that lupdate finds it; `arg` fills
-// its %1, `count` its %n.
+// The sizes a menu draws its icons at, at every common screen scale.
+constexpr int kDrawnSizes[] = {16, 24, 32, 48};
+
+// A text in English, for what() and the log line, and in the user's language, for the
+// dialog. Each text is marked where it is written so that lupdate finds it; `args` fill
+// its %1, %2, ... in turn, `count` its %n.
 struct Reason {
     QString english;
     QString translated;
 };
 
-Reason reason(const char *text, const QString &arg = QString(), int count = -1)
+Reason reason(const char *text, std::initializer_list<Reason> args = {}, int count = -1)
 {
     Reason reason{QString::fromLatin1(text),
                   QCoreApplication::translate("MenuIconError", text, nullptr, count)};
     if (count >= 0)
         reason.english.replace(QStringLiteral("%n"), QString::number(count));
-    if (!arg.isNull()) {
-        reason.english = reason.english.arg(arg);
-        reason.translated = reason.translated.arg(arg);
+    for (const Reason &arg : args) {
+        reason.english = reason.english.arg(arg.english);
+        reason.translated = reason.translated.arg(arg.translated);
     }
     return reason;
 }
 
-Reason damaged()
+// A number, the same in every language.
+Reason number(qint64 value)
 {
-    return reason(QT_TRANSLATE_NOOP("MenuIconError", "the icon file is damaged"));
+    const QString text = QString::number(value);
+    return {text, text};
 }
 
 Reason tooLargeImage()
 {
-    return reason(
-        QT_TRANSLATE_NOOP("MenuIconError", "an image in it is larger than %1 x %1 pixels"),
-        QString::number(kMaxSide));
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "an image in it is larger than %1 x %1 pixels"),
+                  {number(kMaxSide)});
 }
 
-Reason cannotRead(const QString &why)
+Reason cannotRead(int error)
 {
-    return reason(QT_TRANSLATE_NOOP("MenuIconError", "it cannot be read (%1)"), why);
+    const QString why = QString::fromLocal8Bit(std::strerror(error));
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "it cannot be read (%1)"), {{why, why}});
 }
 
 Reason tooLargeFile()
 {
     return reason(QT_TRANSLATE_NOOP("MenuIconError", "the file is too large (over %1 MiB)"),
-                  QString::number(kMaxFileBytes >> 20));
+                  {number(kMaxFileBytes >> 20)});
 }
 
 [[noreturn]] void fail(const QString &path, const Reason &reason,
                        MenuIconError::Cause cause = MenuIconError::Cause::File)
 {
     throw MenuIconError(path, reason.english, reason.translated, cause);
+}
+
+// "The icon file is damaged", with what in it is wrong.
+[[noreturn]] void damaged(const QString &path, const Reason &detail)
+{
+    const Reason damaged = reason(QT_TRANSLATE_NOOP("MenuIconError", "the icon file is damaged"));
+    throw MenuIconError(path, damaged.english, damaged.translated, MenuIconError::Cause::File,
+                        detail.english, detail.translated);
 }
 
 Reason reasonForErrno(int error)
@@ -157,7 +199,7 @@ Reason reasonForErrno(int error)
     case ELOOP:
         return reason(QT_TRANSLATE_NOOP("MenuIconError", "too many symbolic links in its path"));
     default:
-        return cannotRead(QString::fromLocal8Bit(std::strerror(error)));
+        return cannotRead(error);
     }
 }
 
@@ -177,7 +219,8 @@ Reason reasonForType(mode_t mode)
 
 // The program's folder, or a failure saying why it cannot serve. Nothing outside it is
 // ever looked at: an empty or relative folder would make the path point elsewhere.
-void checkProgramFolder(const QString &dir, const QString &path)
+// Returns the path as the system names it.
+QByteArray checkProgramFolder(const QString &dir, const QString &path)
 {
     using Cause = MenuIconError::Cause;
     if (dir.isEmpty())
@@ -190,67 +233,94 @@ void checkProgramFolder(const QString &dir, const QString &path)
              Cause::ProgramFolder);
     // A name that is not valid UTF-8 comes back with U+FFFD in place of its bad bytes and
     // so names another folder, which is told apart from a real U+FFFD by its absence.
-    const QByteArray encoded = QFile::encodeName(dir);
     struct stat info;
-    if (dir.contains(QChar::ReplacementCharacter) && ::stat(encoded.constData(), &info) != 0)
+    if (dir.contains(QChar::ReplacementCharacter) &&
+        ::stat(QFile::encodeName(dir).constData(), &info) != 0)
         fail(path,
              reason(QT_TRANSLATE_NOOP("MenuIconError",
                                       "the program's folder name is not valid UTF-8")),
              Cause::ProgramFolder);
-    if (QFile::encodeName(path).size() >= PATH_MAX)
+    QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= PATH_MAX)
         fail(path,
              reason(QT_TRANSLATE_N_NOOP("MenuIconError", "in the program's folder, its path is "
                                                          "longer than the system allows "
                                                          "(%n bytes)"),
-                    QString(), PATH_MAX),
+                    {}, PATH_MAX),
              Cause::ProgramFolder);
+    return encoded;
 }
 
-// The whole file, read through a descriptor that cannot block and that is checked to be
-// a regular file of bounded size once it is open.
-QByteArray readIconFile(const QString &path)
+// Something other than a folder named Images beside the program hides every icon; that
+// is said rather than "file not found", which would send the user looking for one file.
+void checkImagesFolder(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QString images = path.left(path.lastIndexOf(u'/'));
+    struct stat info;
+    if (::stat(QFile::encodeName(images).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "\"Images\" is not a folder")));
+}
+
+bool sameSizeAndTime(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The whole file, read once into one buffer through a descriptor that cannot block and
+// that is checked to be a regular file of bounded size once it is open. A file that
+// changes while it is read (written to, cut or grown) is refused: what was read may be
+// half of one version and half of another.
+QByteArray readIconFile(const QString &path, const QByteArray &name)
+{
     struct stat info;
     // Asked first, so a pipe or a device is never opened at all.
-    if (::stat(name.constData(), &info) != 0)
-        fail(path, reasonForErrno(errno));
+    if (::stat(name.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOTDIR)
+            checkImagesFolder(path);
+        fail(path, reasonForErrno(error));
+    }
     if (!S_ISREG(info.st_mode))
         fail(path, reasonForType(info.st_mode));
 
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         fail(path, reasonForErrno(errno));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        fail(path, cannotRead(file.errorString()));
-    }
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     // It may have been replaced between the two looks.
-    if (::fstat(fd, &info) != 0)
-        fail(path, reasonForErrno(errno));
-    if (!S_ISREG(info.st_mode))
-        fail(path, reasonForType(info.st_mode));
-    if (info.st_size > kMaxFileBytes)
+    struct stat before;
+    if (::fstat(fd, &before) != 0)
+        fail(path, cannotRead(errno));
+    if (!S_ISREG(before.st_mode))
+        fail(path, reasonForType(before.st_mode));
+    if (before.st_size > kMaxFileBytes)
         fail(path, tooLargeFile());
 
-    // Read to the end rather than trusting the size: a file that grows past the bound
-    // is refused all the same.
-    QByteArray data;
-    data.reserve(qsizetype(info.st_size) + 1);
-    char chunk[16384];
-    for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            fail(path, cannotRead(file.errorString()));
-        if (got == 0)
+    // One byte more than the file holds, so that a file grown meanwhile fills it.
+    QByteArray data(qsizetype(before.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(path, cannotRead(errno));
+        if (n == 0)
             break;
-        if (data.size() + got > kMaxFileBytes)
-            fail(path, tooLargeFile());
-        data.append(chunk, qsizetype(got));
+        got += n;
     }
-    if (data.isEmpty())
+    struct stat after;
+    if (::fstat(fd, &after) != 0)
+        fail(path, cannotRead(errno));
+    if (got != before.st_size || !sameSizeAndTime(before, after))
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it changed while it was read")));
+    if (got == 0)
         fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "the file is empty")));
+    data.truncate(got);
     return data;
 }
 
@@ -264,99 +334,284 @@ quint32 le32(QByteArrayView data, qsizetype at)
     return qFromLittleEndian<quint32>(data.constData() + at);
 }
 
-struct DirEntry {
-    QByteArray bytes; // the 16 bytes as stored
-    quint32 size;
-    quint32 offset;
+// One image as the directory lists it; checked against its own header before use.
+struct Image {
+    int number;          // from 1, in the directory's order
+    int count;           // of the images the directory lists
+    int width, height;   // as listed, 0 read as 256: the size Qt decodes it at
+    int bits;            // as listed; 0 when the directory does not say
+    quint32 offset, size;
+    bool png = false;
+    bool transparentBitmap = false; // 32 bits a pixel, alpha 0 throughout
+    bool shows = false;             // known to show a pixel before it is decoded
 };
 
-// The width and height one image's own header declares, checked against the bounds and
-// against the bytes the directory gives it. Qt sizes its buffers from these headers.
-QSize checkImageHeader(const QString &path, QByteArrayView image)
+struct Directory {
+    QList<Image> images;
+    qint64 end; // where the images may begin
+};
+
+// Built only for a message: formatting it for every image would cost more than reading it.
+Reason nameOf(const Image &image)
 {
-    if (image.size() >= kPngSignatureBytes + 16 &&
-        std::memcmp(image.constData(), kPngSignature, kPngSignatureBytes) == 0) {
-        // IHDR comes first: length, type, then width and height, big-endian.
-        if (std::memcmp(image.constData() + 12, "IHDR", 4) != 0)
-            fail(path, damaged());
-        const quint32 width = qFromBigEndian<quint32>(image.constData() + 16);
-        const quint32 height = qFromBigEndian<quint32>(image.constData() + 20);
-        if (width == 0 || height == 0)
-            fail(path, damaged());
-        if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
-            fail(path, tooLargeImage());
-        return QSize(int(width), int(height));
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "image %1 of %2"),
+                  {number(image.number), number(image.count)});
+}
+
+Reason sizeText(qint64 width, qint64 height)
+{
+    return reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 x %2"), {number(width), number(height)});
+}
+
+Directory readDirectory(const QString &path, QByteArrayView data)
+{
+    // Reserved 0, type 1 (icon), the number of images, then 16 bytes for each.
+    if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "not an icon file")));
+    const int count = le16(data, 4);
+    if (count == 0)
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it lists no images")));
+    if (count > kMaxImages)
+        fail(path, reason(QT_TRANSLATE_N_NOOP("MenuIconError", "the file lists more than %n images"),
+                          {}, kMaxImages));
+    Directory directory;
+    directory.end = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
+    if (directory.end > data.size())
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it ends inside its directory")));
+
+    directory.images.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = kDirHeaderBytes + qsizetype(i) * kDirEntryBytes;
+        const auto side = [](quint8 stored) { return stored ? int(stored) : 256; };
+        Image image{i + 1, count, side(quint8(data[at])), side(quint8(data[at + 1])),
+                    le16(data, at + 6), le32(data, at + 12), le32(data, at + 8)};
+        if (image.size == 0)
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 has no bytes"),
+                                 {nameOf(image)}));
+        if (image.offset < directory.end)
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 starts inside the directory"),
+                                 {nameOf(image)}));
+        if (qint64(image.offset) + image.size > data.size())
+            damaged(path,
+                    reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 runs past the end of the file"),
+                           {nameOf(image)}));
+        directory.images << image;
     }
 
-    if (image.size() < kBitmapHeaderBytes)
-        fail(path, damaged());
-    const quint32 headerSize = le32(image, 0);
-    const qint32 width = qint32(le32(image, 4));
-    const qint32 doubledHeight = qint32(le32(image, 8)); // colour rows plus mask rows
-    const quint16 bits = le16(image, 14);
-    const quint32 colorsUsed = le32(image, 32);
-    if (headerSize < quint32(kBitmapHeaderBytes) || headerSize > quint32(image.size()))
-        fail(path, damaged());
+    // No two images share a byte: one image's bytes are never read as another's.
+    QList<const Image *> byOffset;
+    byOffset.reserve(directory.images.size());
+    for (const Image &image : directory.images)
+        byOffset << &image;
+    const auto byStart = [](const Image *a, const Image *b) { return a->offset < b->offset; };
+    if (!std::is_sorted(byOffset.begin(), byOffset.end(), byStart))
+        std::stable_sort(byOffset.begin(), byOffset.end(), byStart);
+    for (qsizetype i = 1; i < byOffset.size(); ++i) {
+        const Image &previous = *byOffset[i - 1];
+        if (qint64(previous.offset) + previous.size > byOffset[i]->offset)
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "images %1 and %2 overlap"),
+                                 {number(std::min(previous.number, byOffset[i]->number)),
+                                  number(std::max(previous.number, byOffset[i]->number))}));
+    }
+    return directory;
+}
+
+// The size and depth an image's own header declares must be those the directory lists:
+// Qt sizes its buffers from one and reads the pixels by the other.
+void checkAgreement(const QString &path, const Image &image, qint64 width, qint64 height,
+                    int bits)
+{
+    if (width != image.width || height != image.height)
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                               "%1: the directory says %2 pixels, its header %3"),
+                             {nameOf(image), sizeText(image.width, image.height),
+                              sizeText(width, height)}));
+    if (image.bits != 0 && image.bits != bits)
+        damaged(path,
+                reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                         "%1: the directory says %2 bits per pixel, its header %3"),
+                       {nameOf(image), number(image.bits), number(bits)}));
+}
+
+void checkPngHeader(const QString &path, const Image &image, QByteArrayView bytes)
+{
+    if (bytes.size() < kPngHeaderBytes || std::memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
+    // IHDR: width and height, big-endian, then bit depth and colour type.
+    const quint32 width = qFromBigEndian<quint32>(bytes.constData() + 16);
+    const quint32 height = qFromBigEndian<quint32>(bytes.constData() + 20);
+    const int depth = quint8(bytes[24]);
+    int channels = 0;
+    switch (quint8(bytes[25])) {
+    case 0: channels = 1; break; // grey
+    case 2: channels = 3; break; // RGB
+    case 3: channels = 1; break; // palette
+    case 4: channels = 2; break; // grey and alpha
+    case 6: channels = 4; break; // RGB and alpha
+    }
+    if (width == 0 || height == 0 || channels == 0)
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: its header is not a PNG image's"),
+                             {nameOf(image)}));
+    if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
+        fail(path, tooLargeImage());
+    checkAgreement(path, image, width, height, depth * channels);
+}
+
+// A bitmap as an icon stores it: a 40-byte header, the colour table, the colour rows,
+// then the mask rows (one bit a pixel), which is why its height is twice the image's.
+// The bytes are exactly those Qt's reader takes, so it never reads past the image.
+void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
+{
+    if (bytes.size() < qsizetype(kBitmapHeaderBytes))
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
+    const quint32 headerSize = le32(bytes, 0);
+    const qint32 width = qint32(le32(bytes, 4));
+    const qint32 doubledHeight = qint32(le32(bytes, 8));
+    const int bits = le16(bytes, 14);
+    const quint32 colorsUsed = le32(bytes, 32);
+    // Qt reads the colours right after the first 40 bytes, whatever the header says.
+    if (headerSize != kBitmapHeaderBytes)
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: its header is %2 bytes, not %3"),
+                             {nameOf(image), number(headerSize), number(kBitmapHeaderBytes)}));
     if (width <= 0 || doubledHeight <= 0)
-        fail(path, damaged());
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: its header gives no size"),
+                             {nameOf(image)}));
     const qint64 height = doubledHeight / 2;
     if (width > kMaxSide || height > kMaxSide)
         fail(path, tooLargeImage());
-    if (height == 0)
-        fail(path, damaged());
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        fail(path, damaged());
+    if (doubledHeight % 2 != 0)
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: the height in its header, %2, "
+                                                                "is not twice the image's"),
+                             {nameOf(image), number(doubledHeight)}));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: %2 bits per pixel"),
+                             {nameOf(image), number(bits)}));
+    checkAgreement(path, image, width, height, bits);
 
     qint64 colors = 0;
     if (bits <= 8)
         colors = colorsUsed ? qint64(colorsUsed) : (qint64(1) << bits);
-    if (colors > 256)
-        fail(path, damaged());
+    // Qt reads a one-bit image of other than two colours with rows a byte a pixel.
+    if (colors > 256 || (bits == 1 && colors != 2))
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: %2 colours for %3 bits per pixel"),
+                             {nameOf(image), number(colors), number(bits)}));
     const qint64 colorRow = (qint64(width) * bits + 31) / 32 * 4;
     const qint64 maskRow = (qint64(width) + 31) / 32 * 4;
-    const qint64 needed = headerSize + colors * 4 + (colorRow + maskRow) * height;
-    if (needed > image.size())
-        fail(path, damaged());
-    return QSize(width, int(height));
+    const qint64 pixels = kBitmapHeaderBytes + colors * 4;
+    if (pixels + (colorRow + maskRow) * height > bytes.size())
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
+
+    if (bits == 32) {
+        // Qt draws such an image by its alpha alone, so one pixel with alpha shows.
+        image.transparentBitmap = true;
+        for (qint64 at = pixels + 3; at < pixels + colorRow * height; at += 4) {
+            if (bytes[at] != 0) {
+                image.transparentBitmap = false;
+                image.shows = true;
+                break;
+            }
+        }
+    }
 }
 
-// An image's bytes, in place: the entry was checked to lie inside the file.
-QByteArrayView imageBytes(const QByteArray &data, const DirEntry &entry)
+// A 32-bit bitmap, decoded here: its rows, bottom to top, are the pixels as Qt keeps them
+// (blue, green, red, alpha), so each is copied once from the file's buffer. One whose
+// alpha is 0 throughout was made for readers that draw it through its mask, as the
+// format's older readers do; Qt's reader would use the alpha alone and show nothing, so
+// the mask gives the alpha there: opaque where its bit is 0.
+QImage decodeBitmap32(QByteArrayView bytes, const Image &image)
 {
-    return QByteArrayView(data).sliced(entry.offset, entry.size);
-}
-
-// One image of the file as an icon file of its own, so the decoder sees that image's
-// bytes and nothing beyond them.
-QByteArray singleImageIcon(const DirEntry &entry, QByteArrayView image)
-{
-    QByteArray icon;
-    icon.reserve(kDirHeaderBytes + kDirEntryBytes + image.size());
-    const char header[kDirHeaderBytes] = {0, 0, 1, 0, 1, 0};
-    icon.append(header, kDirHeaderBytes);
-    QByteArray stored = entry.bytes;
-    qToLittleEndian<quint32>(kDirHeaderBytes + kDirEntryBytes, stored.data() + 12);
-    icon.append(stored);
-    icon.append(image);
-    return icon;
-}
-
-QImage decode(const QString &path, const DirEntry &entry, QByteArrayView image)
-{
-    QByteArray icon = singleImageIcon(entry, image);
-    QBuffer buffer(&icon);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader;
-    reader.setDevice(&buffer);
-    reader.setFormat("ico");
-    reader.setAutoTransform(false);
-    reader.setAllocationLimit(kReaderAllocationLimitMiB);
-    QImage decoded = reader.read();
+    QImage decoded(image.width, image.height, QImage::Format_ARGB32);
     if (decoded.isNull())
-        fail(path, damaged());
-    if (decoded.width() > kMaxSide || decoded.height() > kMaxSide)
-        fail(path, tooLargeImage());
+        return decoded;
+    const qsizetype rowBytes = qsizetype(image.width) * 4;
+    const uchar *rows = reinterpret_cast<const uchar *>(bytes.constData()) + kBitmapHeaderBytes;
+    const uchar *mask = rows + rowBytes * image.height;
+    const qsizetype maskRow = (image.width + 31) / 32 * 4;
+    uchar *top = decoded.bits();
+    const qsizetype stride = decoded.bytesPerLine();
+    for (int y = 0; y < image.height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(top + (image.height - 1 - y) * stride);
+        const uchar *row = rows + y * rowBytes;
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(line, row, size_t(rowBytes));
+        } else {
+            for (int x = 0; x < image.width; ++x)
+                line[x] = qFromLittleEndian<quint32>(row + 4 * x);
+        }
+        if (image.transparentBitmap) {
+            const uchar *bits = mask + y * maskRow;
+            for (int x = 0; x < image.width; ++x) {
+                const bool transparent = (bits[x / 8] >> (7 - x % 8)) & 1;
+                line[x] = transparent ? 0 : line[x] | 0xff000000u;
+            }
+        }
+    }
     return decoded;
+}
+
+// The other images go to Qt's readers, each told its format so that it probes no other
+// (probing loads every image plugin in turn), and each reading the file's own buffer:
+// a PNG image from a view of its bytes, a bitmap of 24 bits or fewer through the icon
+// reader, which finds it by the directory.
+class Decoder {
+public:
+    explicit Decoder(const QByteArray &data) : m_data(data) {}
+
+    QImage decode(const Image &image)
+    {
+        if (image.png) {
+            QByteArray bytes = QByteArray::fromRawData(m_data.constData() + image.offset,
+                                                       qsizetype(image.size));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "png");
+            configure(reader);
+            return reader.read();
+        }
+        const QByteArrayView bytes = QByteArrayView(m_data).sliced(image.offset, image.size);
+        if (le16(bytes, 14) == 32)
+            return decodeBitmap32(bytes, image);
+        if (!m_icoReader) {
+            m_file.setBuffer(&m_data);
+            m_file.open(QIODevice::ReadOnly);
+            m_icoReader.emplace(&m_file, "ico");
+            configure(*m_icoReader);
+        }
+        if (!m_icoReader->jumpToImage(image.number - 1))
+            return {};
+        return m_icoReader->read();
+    }
+
+private:
+    static void configure(QImageReader &reader)
+    {
+        reader.setAutoDetectImageFormat(false);
+        reader.setAutoTransform(false);
+        reader.setAllocationLimit(kReaderAllocationLimitMiB);
+    }
+
+    QByteArray m_data; // shares the file's buffer
+    QBuffer m_file;
+    std::optional<QImageReader> m_icoReader;
+};
+
+// Whether at least one pixel is not fully transparent.
+bool showsSomething(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.format() == QImage::Format_ARGB32 ||
+                                image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -368,50 +623,58 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
     const QString path = dir.isEmpty()
                              ? QStringLiteral("Images/") + name + QStringLiteral(".ico")
                              : dir + QStringLiteral("/Images/") + name + QStringLiteral(".ico");
-    checkProgramFolder(dir, path);
-
-    const QByteArray data = readIconFile(path);
-
-    // The directory: reserved 0, type 1 (icon), the number of images, then 16 bytes each.
-    if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
-        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "not an icon file")));
-    const int count = le16(data, 4);
-    if (count == 0)
-        fail(path, damaged());
-    if (count > kMaxImages)
-        fail(path, reason(QT_TRANSLATE_N_NOOP("MenuIconError",
-                                              "the file lists more than %n images"),
-                          QString(), kMaxImages));
-    const qint64 directoryEnd = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
-    if (directoryEnd > data.size())
-        fail(path, damaged());
-
-    QList<DirEntry> entries;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype at = kDirHeaderBytes + qsizetype(i) * kDirEntryBytes;
-        DirEntry entry{data.mid(at, kDirEntryBytes), le32(data, at + 8), le32(data, at + 12)};
-        // Every image lies inside the file, after the directory.
-        if (entry.size == 0 || entry.offset < directoryEnd ||
-            qint64(entry.offset) + entry.size > data.size())
-            fail(path, damaged());
-        entries << entry;
-    }
+    const QByteArray data = readIconFile(path, checkProgramFolder(dir, path));
+    Directory directory = readDirectory(path, data);
 
     // Every header is checked before anything is decoded, so a claim past the bounds
     // costs nothing.
     qint64 decodedBytes = 0;
-    for (const DirEntry &entry : entries) {
-        const QSize size = checkImageHeader(path, imageBytes(data, entry));
-        decodedBytes += qint64(size.width()) * size.height() * 4;
+    for (Image &image : directory.images) {
+        const QByteArrayView bytes = QByteArrayView(data).sliced(image.offset, image.size);
+        image.png = bytes.size() >= kPngSignatureBytes &&
+                    std::memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) == 0;
+        if (image.png)
+            checkPngHeader(path, image, bytes);
+        else
+            checkBitmapHeader(path, image, bytes);
+        decodedBytes += qint64(image.width) * image.height * kDecodedBytesPerPixel;
     }
     if (decodedBytes > kMaxDecodedBytes)
         fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
                                             "its images need more than %1 MiB of memory"),
-                          QString::number(kMaxDecodedBytes >> 20)));
-
+                          {number(kMaxDecodedBytes >> 20)}));
+    // The images never overlap, so each is decoded from the file's own buffer.
+    Decoder decoder(data);
     auto icon = std::make_shared<QIcon>();
-    for (const DirEntry &entry : entries)
-        icon->addPixmap(QPixmap::fromImage(decode(path, entry, imageBytes(data, entry))));
+    QList<int> squares;
+    squares.reserve(directory.images.size());
+    for (const Image &image : std::as_const(directory.images)) {
+        QImage decoded = decoder.decode(image);
+        if (decoded.isNull())
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 does not decode"),
+                                 {nameOf(image)}));
+        if (decoded.size() != QSize(image.width, image.height))
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 decodes to %2 pixels, not %3"),
+                                 {nameOf(image), sizeText(decoded.width(), decoded.height()),
+                                  sizeText(image.width, image.height)}));
+        if (!image.shows && !showsSomething(decoded))
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                                   "%1 shows nothing: all of it is transparent"),
+                                 {nameOf(image)}));
+        if (image.width == image.height)
+            squares << image.width;
+        icon->addPixmap(QPixmap::fromImage(std::move(decoded)));
+    }
+    // A menu draws the icon scaled to fit a square: an image of that very size is drawn
+    // as it is; any other is scaled, which can leave nothing of a thin or sparse one.
+    for (const int side : kDrawnSizes) {
+        if (squares.contains(side))
+            continue;
+        const QPixmap drawn = icon->pixmap(QSize(side, side));
+        if (drawn.isNull() || !showsSomething(drawn.toImage()))
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it draws nothing at %1 pixels"),
+                                 {sizeText(side, side)}));
+    }
     return icon;
 }
 

@@ -45,6 +45,18 @@ void tst_StartupFailure::report_data()
            "\"/opt/a\\x0ab\", or install zembra-demo again. zembra-demo will now close."
         << "zembra-demo: cannot load the menu icon \"/opt/a\\x0ab/Images/Save.ico\": "
            "the icon file is damaged";
+    QTest::newRow("what is damaged, translated in the dialog, in English on the line")
+        << std::shared_ptr<std::exception>(std::make_shared<MenuIconError>(
+               "/opt/demo/Images/Print.ico", "the icon file is damaged",
+               "die Symboldatei ist beschädigt", MenuIconError::Cause::File,
+               "images 1 and 2 overlap", "Bilder 1 und 2 überlappen sich"))
+        << "zembra-demo cannot start, because one of its menu icons cannot be loaded.\n\n"
+           "The icon file \"/opt/demo/Images/Print.ico\" cannot be loaded: die Symboldatei "
+           "ist beschädigt (Bilder 1 und 2 überlappen sich).\n\n"
+           "Put the \"Images\" folder with all its icon files back beside the program, in "
+           "\"/opt/demo\", or install zembra-demo again. zembra-demo will now close."
+        << "zembra-demo: cannot load the menu icon \"/opt/demo/Images/Print.ico\": "
+           "the icon file is damaged (images 1 and 2 overlap)";
     QTest::newRow("a translated reason goes to the dialog, the English one to stderr")
         << std::shared_ptr<std::exception>(std::make_shared<MenuIconError>(
                "/opt/demo/Images/Print.ico", "file not found", "Datei nicht gefunden"))

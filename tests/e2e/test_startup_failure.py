@@ -47,6 +47,25 @@ def oversized_claim(data):
     return bytes(data)
 
 
+def every_height_one(data):
+    """Every directory entry lists its image as one pixel high."""
+    data = bytearray(data)
+    for i in range(struct.unpack_from("<H", data, 4)[0]):
+        data[6 + 16 * i + 1] = 1
+    return bytes(data)
+
+
+def many_sizes_over_one_image():
+    """64 entries over one bitmap whose header says 1 x 1, each listing its own size from
+    255 x 255 down, with bytes enough behind it for Qt, which decodes an image at the size
+    its entry lists: 16 MiB of pixels for a file of 263 KiB."""
+    image = (struct.pack("<IiiHHIIiiII", 40, 1, 2, 1, 32, 0, 0, 0, 0, 0, 0)
+             + b"\x30\x60\x90\xff" * (255 * 255) + bytes(32 * 255))
+    entries = b"".join(struct.pack("<BBBBHHII", 255, 255 - i, 0, 0, 1, 32, len(image),
+                                   6 + 16 * 64) for i in range(64))
+    return struct.pack("<HHH", 0, 1, 64) + entries + image
+
+
 def no_permission(path, data):
     write(path, data)
     os.chmod(path, 0)
@@ -63,9 +82,16 @@ FAULTS = [
     ("not readable", "ViewOpen", no_permission, "permission denied"),
     ("empty", "FullScreen", lambda p, d: write(p, b""), "the file is empty"),
     ("text", "Start", lambda p, d: write(p, b"not an icon\n"), "not an icon file"),
-    ("cut by one byte", "Inmediate", lambda p, d: write(p, d[:-1]), "the icon file is damaged"),
+    ("cut by one byte", "Inmediate", lambda p, d: write(p, d[:-1]),
+     "the icon file is damaged (image 4 of 4 runs past the end of the file)"),
     ("cut inside its directory", "DynamicHelp", lambda p, d: write(p, d[:20]),
-     "the icon file is damaged"),
+     "the icon file is damaged (it ends inside its directory)"),
+    ("every directory height 1", "Print", lambda p, d: write(p, every_height_one(d)),
+     "the icon file is damaged "
+     "(image 1 of 4: the directory says 16 x 1 pixels, its header 16 x 16)"),
+    ("64 sizes listed over one 1 x 1 image", "Redo",
+     lambda p, d: write(p, many_sizes_over_one_image()),
+     "the icon file is damaged (images 1 and 2 overlap)"),
     ("an image claiming 4096 x 4096", "Search", lambda p, d: write(p, oversized_claim(d)),
      "an image in it is larger than 256 x 256 pixels"),
     ("over 1 MiB", "AddNewItem",
@@ -158,6 +184,15 @@ def test(program_path, workdir):
         expect_failed_start(
             screen, run, line=f'zembra-demo: cannot load the menu icon "{missing}": file not found',
             text=icon_failure_text(missing, "file not found"))
+    runs += 1
+
+    print("-- Images a file, not a folder")
+    write(os.path.join(lonely_folder, "Images"), b"not a folder\n")
+    with Program(lonely, os.path.join(workdir, "run-images-a-file")) as run:
+        reason = '"Images" is not a folder'
+        expect_failed_start(
+            screen, run, line=f'zembra-demo: cannot load the menu icon "{missing}": {reason}',
+            text=icon_failure_text(missing, reason))
     runs += 1
 
     print("-- a program folder whose name is not UTF-8")

@@ -19,6 +19,8 @@
 #include "zembra/menubar.h"
 #include "zembra/zembra.h"
 
+#include "fuzzcheck.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -40,17 +42,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "fuzz_items: %s %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
-void expect(bool condition, const char *what, const QString &detail = {})
-{
-    if (!condition)
-        fail(what, detail);
-}
+using fuzzcheck::expect;
+using fuzzcheck::fail;
 
 // Everything a rejected call must leave as it was.
 struct ActionState {

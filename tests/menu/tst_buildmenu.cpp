@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -121,34 +122,84 @@ QByteArray pngOf(int width, int height)
     return png;
 }
 
-// A 32-bit image as an icon file stores it: its header, the colour rows, the mask rows.
-QByteArray bitmapOf(int width, int height)
+// An image as an icon file stores it: its header, the colour table (for 8 bits or fewer),
+// the colour rows, the mask rows. Every colour byte is `fill`; the mask is opaque unless
+// `maskTransparent`.
+QByteArray bitmapOf(int width, int height, int bits = 32, char fill = '\x40',
+                    bool maskTransparent = false)
 {
+    const int colors = bits <= 8 ? 1 << bits : 0;
+    const int colorRow = (width * bits + 31) / 32 * 4;
     const int maskRow = (width + 31) / 32 * 4;
-    QByteArray bitmap(40 + width * height * 4 + maskRow * height, '\x40');
+    QByteArray bitmap(40 + colors * 4 + colorRow * height, fill);
     qToLittleEndian<quint32>(40, bitmap.data());
     qToLittleEndian<qint32>(width, bitmap.data() + 4);
     qToLittleEndian<qint32>(2 * height, bitmap.data() + 8);
     qToLittleEndian<quint16>(1, bitmap.data() + 12);
-    qToLittleEndian<quint16>(32, bitmap.data() + 14);
+    qToLittleEndian<quint16>(quint16(bits), bitmap.data() + 14);
     std::fill(bitmap.begin() + 16, bitmap.begin() + 40, '\0');
-    return bitmap;
+    return bitmap + QByteArray(maskRow * height, maskTransparent ? '\xff' : '\0');
 }
 
-// An icon file whose directory lists `count` images that all share the bytes `image`.
-QByteArray iconOf(const QByteArray &image, int count = 1, quint16 type = 1)
+// An icon file whose directory lists `count` images of the given size and depth, all
+// sharing the bytes `image` unless `apart` gives each its own copy.
+QByteArray iconOf(const QByteArray &image, QSize size, int count = 1, quint16 type = 1,
+                  int bits = 32, bool apart = false)
 {
     QByteArray icon(6 + 16 * count, '\0');
     qToLittleEndian<quint16>(type, icon.data() + 2);
     qToLittleEndian<quint16>(quint16(count), icon.data() + 4);
     for (int i = 0; i < count; ++i) {
         char *entry = icon.data() + 6 + 16 * i;
-        qToLittleEndian<quint16>(1, entry + 4);  // planes
-        qToLittleEndian<quint16>(32, entry + 6); // bits
+        entry[0] = char(size.width() % 256); // 256 is stored as 0
+        entry[1] = char(size.height() % 256);
+        qToLittleEndian<quint16>(1, entry + 4);
+        qToLittleEndian<quint16>(quint16(bits), entry + 6);
         qToLittleEndian<quint32>(quint32(image.size()), entry + 8);
-        qToLittleEndian<quint32>(quint32(icon.size()), entry + 12);
+        qToLittleEndian<quint32>(quint32(icon.size() + (apart ? i * image.size() : 0)),
+                                 entry + 12);
     }
-    return icon + image;
+    for (int i = 0; i < (apart ? count : 1); ++i)
+        icon += image;
+    return icon;
+}
+
+// The shipped file with one field of every directory entry rewritten: `at` is the byte
+// within the entry, `width` 1 or 4 bytes.
+QByteArray withEntries(QByteArray icon, int at, const std::function<quint32(int)> &value,
+                       int width = 1)
+{
+    const int count = qFromLittleEndian<quint16>(icon.constData() + 4);
+    for (int i = 0; i < count; ++i) {
+        char *field = icon.data() + 6 + 16 * i + at;
+        if (width == 1)
+            *field = char(value(i));
+        else
+            qToLittleEndian<quint32>(value(i), field);
+    }
+    return icon;
+}
+
+// The pixels of the picture drawn at `side` that show at all.
+int shownPixels(const Picture &picture, int side)
+{
+    const QImage image =
+        picture->pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int shown = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            shown += qAlpha(image.pixel(x, y)) != 0;
+    return shown;
+}
+
+// A forged file: 64 entries over one image whose header says 1 x 1, each listing a size of
+// its own (255 x 255 down to 255 x 192), with bytes enough behind it for Qt, which decodes
+// an image at the size its entry lists: 16 MiB of pixels for a file of 263 KiB.
+QByteArray manySizesOverOneImage()
+{
+    const QByteArray image = bitmapOf(1, 1) + QByteArray(255 * 255 * 4 + 255 * 32, '\x40');
+    return withEntries(withEntries(iconOf(image, QSize(1, 1), 64), 0, [](int) { return 255; }),
+                       1, [](int i) { return quint32(255 - i); });
 }
 
 // Reads as someone other than the owner of the files: as root, the file-system identity
@@ -184,12 +235,18 @@ enum class Fault {
     OversizedImageClaim,
     OverFileSizeBound,
     SiblingWithAnotherSuffix,
+    DirectoryDisagrees,
+    EveryHeightOne,
+    TwoImagesAtOneOffset,
+    ManySizesOverOneImage,
+    SizeChangesWhileRead,
 };
 
 struct FaultKind {
     Fault fault;
     const char *name;
     const char *reason;
+    const char *detail = "";
 };
 
 constexpr FaultKind kFaultKinds[] = {
@@ -200,12 +257,26 @@ constexpr FaultKind kFaultKinds[] = {
     {Fault::NoPermission, "not readable", "permission denied"},
     {Fault::Empty, "empty", "the file is empty"},
     {Fault::Text, "text", "not an icon file"},
-    {Fault::CutByOneByte, "cut by one byte", "the icon file is damaged"},
-    {Fault::CutInsideDirectory, "cut inside its directory", "the icon file is damaged"},
+    {Fault::CutByOneByte, "cut by one byte", "the icon file is damaged",
+     "image 4 of 4 runs past the end of the file"},
+    {Fault::CutInsideDirectory, "cut inside its directory", "the icon file is damaged",
+     "it ends inside its directory"},
     {Fault::OversizedImageClaim, "an image claiming 4096 x 4096",
      "an image in it is larger than 256 x 256 pixels"},
     {Fault::OverFileSizeBound, "over 1 MiB", "the file is too large (over 1 MiB)"},
     {Fault::SiblingWithAnotherSuffix, "missing beside a .ico.png", "file not found"},
+    {Fault::DirectoryDisagrees, "a directory size of 203 x 1 over a 16 x 16 image",
+     "the icon file is damaged", "image 1 of 4: the directory says 203 x 1 pixels, its header 16 x 16"},
+    {Fault::EveryHeightOne, "every directory height 1", "the icon file is damaged",
+     "image 1 of 4: the directory says 16 x 1 pixels, its header 16 x 16"},
+    {Fault::TwoImagesAtOneOffset, "two images at one offset", "the icon file is damaged",
+     "images 1 and 2 overlap"},
+    {Fault::ManySizesOverOneImage, "64 sizes listed over one 1 x 1 image",
+     "the icon file is damaged", "images 1 and 2 overlap"},
+    // A file of /proc says it holds nothing and reads as more: what a file grown while
+    // it is read looks like, without a race.
+    {Fault::SizeChangesWhileRead, "a size that changes while it is read",
+     "the icon file is damaged", "it changed while it was read"},
 };
 
 // Puts one fault in place of a pristine icon; the destructor puts the icon back.
@@ -261,6 +332,21 @@ private:
             return writeFile(m_icon, bytes + QByteArray(1024 * 1024 + 1 - bytes.size(), '\0'));
         case Fault::SiblingWithAnotherSuffix:
             return writeFile(m_icon + ".png", pngOf(16, 16));
+        case Fault::DirectoryDisagrees:
+            bytes[6] = char(203);
+            bytes[7] = 1;
+            return writeFile(m_icon, bytes);
+        case Fault::EveryHeightOne:
+            return writeFile(m_icon, withEntries(bytes, 1, [](int) { return 1; }));
+        case Fault::TwoImagesAtOneOffset:
+            return writeFile(m_icon, withEntries(bytes, 12, [&](int i) {
+                                 return qFromLittleEndian<quint32>(bytes.constData() + 18 +
+                                                                   16 * (i == 1 ? 0 : i));
+                             }, 4));
+        case Fault::ManySizesOverOneImage:
+            return writeFile(m_icon, manySizesOverOneImage());
+        case Fault::SizeChangesWhileRead:
+            return ::symlink("/proc/self/status", name.constData()) == 0;
         }
         return false;
     }
@@ -287,12 +373,14 @@ private slots:
     void iconFileContents_data();
     void iconFileContents();
     void iconHoldsEverySize();
+    void shippedIconsDrawAsQtReadsThem();
     void iconPathIsBuiltAnewAndUnchanged();
 
 private:
     // Builds into a fresh host; on a MenuIconError checks where the build stopped.
     void checkStopsBefore(const menu::ProgramDirectory &programDirectory, int row,
-                          const QString &path, const QString &reason);
+                          const QString &path, const QString &reason,
+                          const QString &detail = {});
 
     Host m_built;         // one full build, shared by the read-only checks
     Fixture m_pristine;   // the shipped icons, one spoiled at a time and put back
@@ -376,7 +464,8 @@ void tst_BuildMenu::noTwoEnabledItemsShareAShortcut()
 }
 
 void tst_BuildMenu::checkStopsBefore(const menu::ProgramDirectory &programDirectory, int row,
-                                     const QString &path, const QString &reason)
+                                     const QString &path, const QString &reason,
+                                     const QString &detail)
 {
     Host host;
     try {
@@ -385,8 +474,11 @@ void tst_BuildMenu::checkStopsBefore(const menu::ProgramDirectory &programDirect
     } catch (const menu::MenuIconError &error) {
         QCOMPARE(error.path(), path);
         QCOMPARE(error.reason(), reason);
+        QCOMPARE(error.detail(), detail);
         const QString message = QString::fromUtf8(error.what());
-        QCOMPARE(message, QStringLiteral("cannot load the menu icon \"%1\": %2").arg(path, reason));
+        const QString explained =
+            detail.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, detail);
+        QCOMPARE(message, QStringLiteral("cannot load the menu icon \"%1\": %2").arg(path, explained));
     }
     // Exactly the rows before the failing one, as designed; the font as it was saved.
     QCOMPARE(host.items()->Count(), row - 1);
@@ -434,7 +526,7 @@ void tst_BuildMenu::everyIconFaultStopsAtItsRow()
             QSKIP("running as root and the file-system identity cannot be changed");
     }
     checkStopsBefore(m_pristine.programDirectory(), row, m_pristine.icon(icon),
-                     QString::fromUtf8(fault.reason));
+                     QString::fromUtf8(fault.reason), QString::fromUtf8(fault.detail));
 }
 
 void tst_BuildMenu::programFolderFaults_data()
@@ -451,6 +543,12 @@ void tst_BuildMenu::programFolderFaults_data()
     const Make same = [](const QString &dir) { return dir; };
     QTest::newRow("no Images folder") << same << false << "/Images/AddNewItem.ico"
                                       << "file not found" << 6;
+    QTest::newRow("Images a file, not a folder")
+        << Make([](const QString &dir) {
+               writeFile(dir + "/Images", "not a folder\n");
+               return dir;
+           })
+        << false << "/Images/AddNewItem.ico" << "\"Images\" is not a folder" << 6;
     QTest::newRow("folder unknown")
         << Make([](const QString &) { return QString(); }) << true << "Images/AddNewItem.ico"
         << "the program's own folder cannot be found" << 6;
@@ -513,49 +611,109 @@ void tst_BuildMenu::iconFileContents_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("reason"); // "" when it loads
-    QTest::addColumn<int>("images");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("images");     // the sizes it holds, when it loads
+    QTest::addColumn<int>("shownAt16");  // pixels showing at 16 px; -1 for any but none
 
     const QByteArray shipped = readAll(shippedImages() + "/Print.ico");
     const QByteArray png = pngOf(32, 32);
+    const QSize size32(32, 32);
+    const QString damaged = QStringLiteral("the icon file is damaged");
 
-    QTest::newRow("the shipped file") << shipped << "" << 4;
-    QTest::newRow("a PNG-compressed image") << iconOf(png) << "" << 1;
-    QTest::newRow("a 256 x 256 PNG image") << iconOf(pngOf(256, 256)) << "" << 1;
-    QTest::newRow("a 256 x 256 bitmap image") << iconOf(bitmapOf(256, 256)) << "" << 1;
+    QTest::newRow("the shipped file") << shipped << "" << "" << 4 << -1;
+    QTest::newRow("a PNG-compressed image") << iconOf(png, size32) << "" << "" << 1 << 256;
+    QTest::newRow("a 256 x 256 PNG image")
+        << iconOf(pngOf(256, 256), QSize(256, 256)) << "" << "" << 1 << 256;
+    QTest::newRow("a 256 x 256 bitmap image")
+        << iconOf(bitmapOf(256, 256), QSize(256, 256)) << "" << "" << 1 << 256;
+    QTest::newRow("a 1-bit bitmap")
+        << iconOf(bitmapOf(16, 16, 1, '\x5a'), QSize(16, 16), 1, 1, 1) << "" << "" << 1 << 256;
+    QTest::newRow("an 8-bit bitmap")
+        << iconOf(bitmapOf(24, 24, 8, '\x01'), QSize(24, 24), 1, 1, 8) << "" << "" << 1 << 256;
+    // Its alpha is not used, as the format's older readers do: the opaque mask shows it all.
+    QTest::newRow("a 32-bit bitmap with alpha 0 throughout is drawn through its mask")
+        << iconOf(bitmapOf(16, 16, 32, '\0'), QSize(16, 16)) << "" << "" << 1 << 256;
+    QTest::newRow("a 32-bit bitmap with alpha 0 throughout and a transparent mask")
+        << iconOf(bitmapOf(16, 16, 32, '\0', true), QSize(16, 16)) << damaged
+        << "image 1 of 1 shows nothing: all of it is transparent" << 0 << 0;
+    QTest::newRow("an 8-bit bitmap with a transparent mask")
+        << iconOf(bitmapOf(16, 16, 8, '\x01', true), QSize(16, 16), 1, 1, 8) << damaged
+        << "image 1 of 1 shows nothing: all of it is transparent" << 0 << 0;
     QTest::newRow("a 257 x 256 bitmap image")
-        << iconOf(bitmapOf(257, 256)) << "an image in it is larger than 256 x 256 pixels" << 0;
+        << iconOf(bitmapOf(257, 256), QSize(257, 256))
+        << "an image in it is larger than 256 x 256 pixels" << "" << 0 << 0;
     QTest::newRow("a PNG image claiming 4096 x 4096")
-        << iconOf(pngOf(4096, 1)) << "an image in it is larger than 256 x 256 pixels" << 0;
+        << iconOf(pngOf(4096, 1), QSize(256, 1)) << "an image in it is larger than 256 x 256 pixels"
+        << "" << 0 << 0;
     QTest::newRow("33 images of 256 x 256 decode past 8 MiB")
-        << iconOf(pngOf(256, 256), 33) << "its images need more than 8 MiB of memory" << 0;
-    QTest::newRow("65 images") << iconOf(png, 65) << "the file lists more than 64 images" << 0;
-    QTest::newRow("a cursor file") << iconOf(png, 1, 2) << "not an icon file" << 0;
-    QTest::newRow("a directory of no images") << iconOf({}, 0) << "the icon file is damaged" << 0;
-    QByteArray tail = iconOf(png);
+        << iconOf(pngOf(256, 256), QSize(256, 256), 33, 1, 32, true)
+        << "its images need more than 8 MiB of memory" << "" << 0 << 0;
+    QTest::newRow("64 sizes listed over one 1 x 1 image")
+        << manySizesOverOneImage() << damaged << "images 1 and 2 overlap" << 0 << 0;
+    QTest::newRow("65 images")
+        << iconOf(png, size32, 65) << "the file lists more than 64 images" << "" << 0 << 0;
+    QTest::newRow("a cursor file") << iconOf(png, size32, 1, 2) << "not an icon file" << "" << 0 << 0;
+    QTest::newRow("a directory of no images")
+        << iconOf({}, size32, 0) << damaged << "it lists no images" << 0 << 0;
+    QByteArray tail = iconOf(png, size32);
     tail.replace(tail.indexOf("IEND"), 4, "XXXX");
-    QTest::newRow("a PNG image with a broken end") << tail << "the icon file is damaged" << 0;
+    QTest::newRow("a PNG image with a broken end")
+        << tail << damaged << "image 1 of 1 does not decode" << 0 << 0;
+
+    // The directory and the image's own header disagree. Qt would decode the size the
+    // directory lists and read the pixels by the header.
+    QTest::newRow("a size in the directory that its header does not have")
+        << iconOf(bitmapOf(16, 16), QSize(203, 1)) << damaged
+        << "image 1 of 1: the directory says 203 x 1 pixels, its header 16 x 16" << 0 << 0;
+    QTest::newRow("every height in the directory 1")
+        << withEntries(shipped, 1, [](int) { return 1; }) << damaged
+        << "image 1 of 4: the directory says 16 x 1 pixels, its header 16 x 16" << 0 << 0;
+    QTest::newRow("a PNG's size not the directory's")
+        << iconOf(png, QSize(48, 48)) << damaged
+        << "image 1 of 1: the directory says 48 x 48 pixels, its header 32 x 32" << 0 << 0;
+    QTest::newRow("a depth in the directory that its header does not have")
+        << withEntries(shipped, 6, [](int) { return 8; }, 1) << damaged
+        << "image 1 of 4: the directory says 8 bits per pixel, its header 32" << 0 << 0;
+    QByteArray undoubled = iconOf(bitmapOf(16, 16), QSize(16, 16));
+    qToLittleEndian<qint32>(16, undoubled.data() + 22 + 8);
+    QTest::newRow("a bitmap whose height does not count its mask")
+        << undoubled << damaged
+        << "image 1 of 1: the directory says 16 x 16 pixels, its header 16 x 8" << 0 << 0;
+    // Thin enough that scaled to fit 16 x 16 it is less than a pixel high.
+    QTest::newRow("an image too thin to draw at 16 px")
+        << iconOf(pngOf(48, 1), QSize(48, 1)) << damaged
+        << "it draws nothing at 16 x 16 pixels" << 0 << 0;
+
+    // Where the images lie.
+    QTest::newRow("two images at the same offset")
+        << withEntries(shipped, 12, [&](int i) {
+               return qFromLittleEndian<quint32>(shipped.constData() + 18 + 16 * (i == 1 ? 0 : i));
+           }, 4)
+        << damaged << "images 1 and 2 overlap" << 0 << 0;
     // The directory gives the first image fewer bytes than its own header needs: the
     // decoder must not read on into the next image.
     QByteArray shortEntry = shipped;
     qToLittleEndian<quint32>(qFromLittleEndian<quint32>(shipped.constData() + 14) - 1,
                              shortEntry.data() + 14);
     QTest::newRow("an image shorter than its header says")
-        << shortEntry << "the icon file is damaged" << 0;
+        << shortEntry << damaged << "image 1 of 4 is cut short" << 0 << 0;
     QByteArray past = shipped;
     qToLittleEndian<quint32>(quint32(shipped.size()), past.data() + 18);
     QTest::newRow("an image that starts at the end of the file")
-        << past << "the icon file is damaged" << 0;
+        << past << damaged << "image 1 of 4 runs past the end of the file" << 0 << 0;
     QByteArray overDirectory = shipped;
     qToLittleEndian<quint32>(2, overDirectory.data() + 18);
     QTest::newRow("an image inside the directory")
-        << overDirectory << "the icon file is damaged" << 0;
+        << overDirectory << damaged << "image 1 of 4 starts inside the directory" << 0 << 0;
 }
 
 void tst_BuildMenu::iconFileContents()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QString, reason);
+    QFETCH(QString, detail);
     QFETCH(int, images);
+    QFETCH(int, shownAt16);
 
     const Fixture fixture(false);
     QVERIFY(QDir().mkpath(fixture.dir.path() + "/Images"));
@@ -564,9 +722,15 @@ void tst_BuildMenu::iconFileContents()
         const Picture picture = menu::LoadMenuIcon("Icon", fixture.programDirectory());
         QVERIFY2(reason.isEmpty(), "the icon loaded");
         QCOMPARE(picture->availableSizes().size(), images);
+        // Whatever it holds, it draws at every size a menu asks for.
+        for (const int side : {16, 24, 32, 48})
+            QVERIFY2(shownPixels(picture, side) > 0, qPrintable(QString::number(side)));
+        if (shownAt16 >= 0)
+            QCOMPARE(shownPixels(picture, 16), shownAt16);
     } catch (const menu::MenuIconError &error) {
         QCOMPARE(error.path(), fixture.icon("Icon"));
         QCOMPARE(error.reason(), reason);
+        QCOMPARE(error.detail(), detail);
     }
 }
 
@@ -579,6 +743,28 @@ void tst_BuildMenu::iconHoldsEverySize()
         widths << size.width();
     std::sort(widths.begin(), widths.end());
     QCOMPARE(widths, QList<int>({16, 24, 32, 48}));
+}
+
+void tst_BuildMenu::shippedIconsDrawAsQtReadsThem()
+{
+    // The loader decodes 32-bit images itself; every pixel must be what Qt's own icon
+    // reader makes of them.
+    const auto premultiplied = [](const QImage &image) {
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (const QString &file : QDir(shippedImages()).entryList({"*.ico"})) {
+        const Picture picture = menu::LoadMenuIcon(file.chopped(4));
+        QImageReader reader(shippedImages() + "/" + file, "ico");
+        QCOMPARE(reader.imageCount(), 4);
+        for (int i = 0; i < reader.imageCount(); ++i) {
+            QVERIFY(reader.jumpToImage(i));
+            const QImage expected = premultiplied(reader.read());
+            QVERIFY2(!expected.isNull(), qPrintable(file));
+            const QImage drawn = premultiplied(picture->pixmap(expected.size()).toImage());
+            QVERIFY2(drawn == expected, qPrintable(QStringLiteral("%1 at %2 px")
+                                                       .arg(file).arg(expected.width())));
+        }
+    }
 }
 
 void tst_BuildMenu::iconPathIsBuiltAnewAndUnchanged()
@@ -598,7 +784,7 @@ void tst_BuildMenu::iconPathIsBuiltAnewAndUnchanged()
         QCOMPARE(error.path(), fixture.dir.path() + "//Images/print.ico");
     }
 
-    // A forged header claiming thousands of images neither hangs nor reads past the data.
+    // A forged header claiming 65,535 images is refused before any of them is looked at.
     QFile source(fixture.icon("Print"));
     QVERIFY(source.open(QIODevice::ReadOnly));
     QByteArray forged = source.readAll();
@@ -609,9 +795,10 @@ void tst_BuildMenu::iconPathIsBuiltAnewAndUnchanged()
     target.write(forged);
     target.close();
     try {
-        const Picture picture = menu::LoadMenuIcon("Forged", fixture.programDirectory());
-        QVERIFY(!picture->availableSizes().isEmpty());
+        menu::LoadMenuIcon("Forged", fixture.programDirectory());
+        QFAIL("a file claiming 65,535 images loaded");
     } catch (const menu::MenuIconError &error) {
+        QCOMPARE(error.path(), fixture.icon("Forged"));
         QCOMPARE(error.reason(), "the file lists more than 64 images");
     }
 }

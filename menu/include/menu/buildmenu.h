@@ -16,24 +16,33 @@ using ProgramDirectory = std::function<QString()>;
 QString applicationDirectory();
 
 // An icon that could not be loaded. what() reads
-// 'cannot load the menu icon "<path>": <reason>', with the path in the platform's notation;
-// the reason says what is wrong in words a user can act on ("file not found", "it is a
-// folder, not a file", "permission denied", "the icon file is damaged", ...).
+// 'cannot load the menu icon "<path>": <reason>', or '... <reason> (<detail>)' when there is
+// a detail, with the path in the platform's notation; the reason says what is wrong in
+// words a user can act on ("file not found", "it is a folder, not a file", "permission
+// denied", "the icon file is damaged", ...); the detail, for a damaged file, says which
+// image and what in it ("image 2 of 4: the directory says 203 x 1 pixels, its header 16 x 16").
 class MenuIconError : public std::runtime_error {
 public:
     // What has to be put right: the icon file itself, or where the program lives.
     enum class Cause { File, ProgramFolder };
 
     MenuIconError(const QString &path, const QString &reason, Cause cause = Cause::File);
-    // The same, with the reason also in the user's language.
+    // The same, with the reason also in the user's language, and the detail in both.
     MenuIconError(const QString &path, const QString &reason, const QString &translatedReason,
-                  Cause cause = Cause::File);
+                  Cause cause = Cause::File, const QString &detail = {},
+                  const QString &translatedDetail = {});
     QString path() const { return m_path; }
     // In English, as what() gives it.
     QString reason() const { return m_reason; }
     // In the user's language when the program has a translation for it, for a message on
     // screen; else the same as reason().
     QString translatedReason() const { return m_translatedReason; }
+    // In English; empty when the reason says it all.
+    QString detail() const { return m_detail; }
+    // The reason followed by the detail in parentheses: in English, as what() shows them,
+    // and in the user's language.
+    QString explanation() const;
+    QString translatedExplanation() const;
     Cause cause() const { return m_cause; }
     // The path as what() shows it: native separators, control characters escaped.
     QString displayPath() const;
@@ -42,14 +51,21 @@ private:
     QString m_path;
     QString m_reason;
     QString m_translatedReason;
+    QString m_detail;
+    QString m_translatedDetail;
     Cause m_cause;
 };
 
 // Loads <program directory>/Images/<name>.ico with every image the file holds, so the
 // menu can pick a sharp size at any screen scale. Only that very file is read, and only
-// when it is a regular file of at most 1 MiB; every image its directory lists must
-// decode, each at most 256 x 256 pixels. An empty or relative program directory, or one
-// whose name is not valid UTF-8, is refused rather than searched. Throws MenuIconError.
+// when it is a regular file of at most 1 MiB that does not change while it is read.
+// Every image its directory lists must agree with its own header (size and bit depth),
+// lie apart from the directory and from the other images, and decode to its listed size,
+// at most 256 x 256 pixels, all of them together within 8 MiB of decoded pixels, each
+// showing something; the icon must draw at 16, 24, 32 and 48 px. A 32-bit image whose
+// alpha is zero throughout is drawn through its mask. An empty or relative program
+// directory, or one whose name is not valid UTF-8, is refused rather than searched.
+// Throws MenuIconError.
 zembra::Picture LoadMenuIcon(const QString &name,
                              const ProgramDirectory &programDirectory = applicationDirectory);
 
