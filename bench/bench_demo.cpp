@@ -2,9 +2,13 @@
 //   BM_BuildMenu        the whole menu build into a fresh window  vs  BM_DecodeIcons, the
 //                       same 39 icon files decoded with QImageReader alone;
 //   BM_Choice/N         one choice of File > Save All with its repaint of Text1, on a log
-//                       of N characters  vs  BM_Choice/0, the same on an empty log;
+//                       of N characters  vs  BM_Choice/0, the same on an empty log, and
+//                       vs  BM_PeerChoice/N, the same in the hand-built peer;
+//   BM_ChoiceAfterPaste/N  the first choice after N characters were pasted into Text1
+//                       vs  BM_Choice/0;
 //   BM_IdleCpu/N        the share of one core the shown, focused window uses while idle
-//                       for ZEMBRA_BENCH_IDLE_MS (default 10000) ms with an N-character log.
+//                       for ZEMBRA_BENCH_IDLE_MS (default 10000) ms with an N-character log,
+//                       and BM_PeerIdleCpu/N, the same for the peer.
 #include "appicon.h"
 #include "fmenu.h"
 #include "benchmain.h"
@@ -26,6 +30,7 @@
 namespace {
 
 using benchsupport::formWithLog;
+using benchsupport::peerWithLog;
 using benchsupport::kSaveAll;
 
 void BM_BuildMenu(benchmark::State &state)
@@ -70,8 +75,48 @@ void BM_Choice(benchmark::State &state)
     state.counters["box_chars"] = double(text1->text().size());
 }
 BENCHMARK(BM_Choice)
-    ->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
+    ->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_PeerChoice(benchmark::State &state)
+{
+    const auto peer = peerWithLog(state.range(0));
+    QLineEdit *text1 = peer->Text1;
+    QAction *saveAll = peer->action(kSaveAll);
+    const QString before = text1->text();
+    for (auto _ : state) {
+        state.PauseTiming();
+        text1->setText(before);
+        state.ResumeTiming();
+        saveAll->trigger();
+        text1->repaint();
+    }
+    state.counters["log_chars"] = double(text1->text().size());
+}
+BENCHMARK(BM_PeerChoice)
+    ->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The first choice after the user pasted N characters into Text1 (at the caret, the start
+// of the box), with its repaint; the paste and its own repaint are not timed. Each
+// iteration starts from a fresh window that has made one choice already.
+void BM_ChoiceAfterPaste(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = benchsupport::formAfterPaste(state.range(0));
+        QAction *saveAll = form->Zembra1->action(kSaveAll);
+        state.ResumeTiming();
+        saveAll->trigger();
+        form->Text1->repaint();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+// Few iterations: each one's untimed paste takes up to seconds.
+BENCHMARK(BM_ChoiceAfterPaste)->Arg(1000000)->Arg(10000000)->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 double processCpuSeconds()
 {
@@ -91,17 +136,18 @@ public:
     }
 };
 
-void BM_IdleCpu(benchmark::State &state)
+// Runs the event loop for ZEMBRA_BENCH_IDLE_MS with `window` shown and active, the focus
+// in `text1`; reports the share of one core used and the paints of text1.
+void measureIdle(benchmark::State &state, QWidget &window, QLineEdit &text1, qint64 logChars)
 {
     const int idleMs = qEnvironmentVariableIsSet("ZEMBRA_BENCH_IDLE_MS")
                            ? qEnvironmentVariableIntValue("ZEMBRA_BENCH_IDLE_MS")
                            : 10000;
-    const auto form = formWithLog(state.range(0));
-    QApplication::setActiveWindow(form.get());
-    form->Text1->setFocus();
+    QApplication::setActiveWindow(&window);
+    text1.setFocus();
     QCoreApplication::processEvents();
     PaintCounter counter;
-    form->Text1->installEventFilter(&counter);
+    text1.installEventFilter(&counter);
     double cpuShare = 0;
     for (auto _ : state) {
         QEventLoop loop;
@@ -114,11 +160,27 @@ void BM_IdleCpu(benchmark::State &state)
         state.SetIterationTime(wall);
         cpuShare = (processCpuSeconds() - cpuStart) / wall;
     }
+    text1.removeEventFilter(&counter);
     state.counters["cpu_percent"] = 100.0 * cpuShare;
     state.counters["text1_paints"] = counter.paints;
-    state.counters["log_chars"] = double(form->wholeLog().size());
+    state.counters["log_chars"] = double(logChars);
 }
-BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_IdleCpu(benchmark::State &state)
+{
+    const auto form = formWithLog(state.range(0));
+    measureIdle(state, *form, *form->Text1, form->wholeLog().size());
+}
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1000000)->Arg(10000000)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PeerIdleCpu(benchmark::State &state)
+{
+    const auto peer = peerWithLog(state.range(0));
+    measureIdle(state, *peer, *peer->Text1, peer->Text1->text().size());
+}
+BENCHMARK(BM_PeerIdleCpu)->Arg(0)->Arg(1000000)->Arg(10000000)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

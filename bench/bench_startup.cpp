@@ -1,5 +1,6 @@
-// Start-up to the first paint, as whole processes: the demo's window against a bare window
-// with the same two children and no menu, on the offscreen platform and on X11 (needs
+// Start-up to the first paint, as whole processes: the demo's window against the same
+// window with its menu built by hand (bench/handbuilt.h) and a bare window with the same
+// two children and no menu, on the offscreen platform and on X11 (needs
 // DISPLAY; run under xvfb-run). Each iteration starts one program and waits for it; the
 // time is wall-clock from the start to its exit right after the first paint.
 // Counter rss_MiB: the program's resident memory at that moment.
@@ -110,9 +111,13 @@ void BM_StartUp(benchmark::State &state, const char *program, const char *platfo
 
 BENCHMARK_CAPTURE(BM_StartUp, form_offscreen, "bench_firstpaint_form", "offscreen")
     ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, peer_offscreen, "bench_firstpaint_peer", "offscreen")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartUp, bare_offscreen, "bench_firstpaint_bare", "offscreen")
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartUp, form_xcb, "bench_firstpaint_form", "xcb")
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, peer_xcb, "bench_firstpaint_peer", "xcb")
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartUp, bare_xcb, "bench_firstpaint_bare", "xcb")
     ->UseManualTime()->Unit(benchmark::kMillisecond);

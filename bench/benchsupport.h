@@ -3,10 +3,13 @@
 
 #include "clicklog/itemclick.h"
 #include "fmenu.h"
+#include "handbuilt.h"
 #include "menu/menurows.h"
 #include "zembra/zembra.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QLineEdit>
@@ -68,6 +71,38 @@ inline std::unique_ptr<FMenu> formWithLog(qint64 chars)
     } else {
         form->Text1->clear();
     }
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// The shown hand-built peer whose Text1 holds about `chars` characters of log lines.
+inline std::unique_ptr<bench::HandBuiltWindow> peerWithLog(qint64 chars)
+{
+    auto peer = std::make_unique<bench::HandBuiltWindow>();
+    peer->load();
+    peer->showAtDesignedSize();
+    QCoreApplication::processEvents();
+    const QString line = clicklog::logLine(kSaveAll, peer->action(kSaveAll)->text());
+    peer->Text1->setText(line.repeated(int(chars / line.size())) +
+                         QString(int(chars % line.size()), u'x'));
+    peer->Text1->setCursorPosition(0);
+    QCoreApplication::processEvents();
+    return peer;
+}
+
+// The shown demo window after one choice and then a paste of about `chars` characters
+// (log lines) at the start of Text1, painted, as a user leaves it before the next choice.
+inline std::unique_ptr<FMenu> formAfterPaste(qint64 chars)
+{
+    auto form = formWithLog(0);
+    const QString line =
+        clicklog::logLine(kSaveAll, form->Zembra1->MenuItems()->Caption(kSaveAll));
+    QGuiApplication::clipboard()->setText(line.repeated(int(chars / line.size())) +
+                                          QString(int(chars % line.size()), u'x'));
+    form->Zembra1->action(kSaveAll)->trigger();
+    form->Text1->setCursorPosition(0);
+    form->Text1->paste();
+    // The paste's paint and whatever else it posted, as the event loop would run them.
     QCoreApplication::processEvents();
     return form;
 }

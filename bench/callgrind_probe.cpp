@@ -5,6 +5,8 @@
 //                               and the 39 icon files decoded with QImageReader alone.
 //   callgrind_probe choice      one choice of File > Save All with its repaint, on an
 //                               empty log and on a log of 1,000,000 characters.
+//   callgrind_probe paste [N]   the first choice after N (default 1,000,000) characters
+//                               were pasted into Text1.
 #include "benchsupport.h"
 #include "fmenu.h"
 #include "zembra/zembra.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using benchsupport::kSaveAll;
@@ -34,6 +37,12 @@ __attribute__((noinline)) void zembra_measured_choice_empty(FMenu *form)
 }
 
 __attribute__((noinline)) void zembra_measured_choice_1m(FMenu *form)
+{
+    form->Zembra1->action(kSaveAll)->trigger();
+    form->Text1->repaint();
+}
+
+__attribute__((noinline)) void zembra_measured_choice_after_paste(FMenu *form)
 {
     form->Zembra1->action(kSaveAll)->trigger();
     form->Text1->repaint();
@@ -73,6 +82,11 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: callgrind_probe buildmenu|choice\n");
+    if (std::strcmp(mode, "paste") == 0) {
+        const auto form = benchsupport::formAfterPaste(argc > 2 ? std::atoll(argv[2]) : 1000000);
+        zembra_measured_choice_after_paste(form.get());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: callgrind_probe buildmenu|choice|paste [characters]\n");
     return 2;
 }

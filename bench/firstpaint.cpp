@@ -1,6 +1,7 @@
-// A bench-only entry point: starts like the demo (or, built as the bare window, like a
-// window with the same two children and no menu), and ends the process right after the
-// window's first paint. Prints "rss_kib <resident set in KiB>" first.
+// A bench-only entry point: starts like the demo (built as the hand-built peer, like the
+// same window with its menu built by hand; built as the bare window, like a window with
+// the same two children and no menu), and ends the process right after the window's
+// first paint. Prints "rss_kib <resident set in KiB>" first.
 // The demo itself takes no options; this program takes none either.
 #include <QApplication>
 #include <QFile>
@@ -11,9 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef ZEMBRA_BENCH_FORM
+#if defined(ZEMBRA_BENCH_FORM)
 #include "appicon.h"
 #include "fmenu.h"
+#include "zembra_version.h"
+#elif defined(ZEMBRA_BENCH_PEER)
+#include "appicon.h"
+#include "handbuilt.h"
 #include "zembra_version.h"
 #else
 #include "layout.h"
@@ -60,11 +65,15 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     FirstPaint firstPaint;
     application.installEventFilter(&firstPaint);
-#ifdef ZEMBRA_BENCH_FORM
+#if defined(ZEMBRA_BENCH_FORM) || defined(ZEMBRA_BENCH_PEER)
     // The same steps as the demo's main().
     QApplication::setApplicationName(QStringLiteral(ZEMBRA_PROGRAM_NAME));
     QApplication::setWindowIcon(app::windowIcon());
+#if defined(ZEMBRA_BENCH_FORM)
     FMenu form;
+#else
+    bench::HandBuiltWindow form;
+#endif
     form.load();
     form.showAtDesignedSize();
 #else

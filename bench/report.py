@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Turns the JSON of the benchmark runs and the callgrind counts into the results table.
+"""Turns the JSON of the benchmark runs and the callgrind counts into the results table:
+each measurement beside its baseline and beside the hand-built QMenuBar peer.
 
 usage: report.py RESULTS_DIR   (the folder scripts/run-benchmarks.sh writes)
 Prints Markdown: medians of the interleaved repetitions and each one's ratio to its
@@ -53,45 +54,78 @@ def machine(context):
 def main(folder):
     context, startup = medians(os.path.join(folder, "startup.json"))
     _, demo = medians(os.path.join(folder, "demo.json"))
+    _, paste = medians(os.path.join(folder, "paste.json"))
     _, idle = medians(os.path.join(folder, "idle.json"))
+    _, search = medians(os.path.join(folder, "search.json"))
     rows = []
 
-    def row(what, value, baseline_name, baseline, ratio, target):
-        rows.append(f"| {what} | {value} | {baseline_name} | {baseline} | {ratio} | {target} |")
+    def row(what, value, baseline_name="", baseline="", ratio="", peer="", peer_ratio="",
+            target=""):
+        rows.append(f"| {what} | {value} | {baseline_name} | {baseline} | {ratio} | {peer} | "
+                    f"{peer_ratio} | {target} |")
 
     for platform_name, label in (("offscreen", "offscreen"), ("xcb", "Xvfb (xcb)")):
         form = startup.get(f"BM_StartUp/form_{platform_name}/manual_time")
         bare = startup.get(f"BM_StartUp/bare_{platform_name}/manual_time")
-        if not form or not bare:
-            row(f"start-up to first paint, {label}", "not run", "bare window", "", "", "<= 1.10x")
+        peer = startup.get(f"BM_StartUp/peer_{platform_name}/manual_time")
+        if not form or not bare or not peer:
+            row(f"start-up to first paint, {label}", "not run")
             continue
         row(f"start-up to first paint, {label}", f"{ms(form):.1f} ms", "bare window",
-            f"{ms(bare):.1f} ms", f"{ms(form) / ms(bare):.2f}x", "<= 1.10x")
-        rss_form, rss_bare = form["rss_MiB"], bare["rss_MiB"]
+            f"{ms(bare):.1f} ms", f"{ms(form) / ms(bare):.2f}x", f"{ms(peer):.1f} ms",
+            f"{ms(form) / ms(peer):.2f}x", "<= 1.10x bare")
+        rss_form, rss_bare, rss_peer = form["rss_MiB"], bare["rss_MiB"], peer["rss_MiB"]
         row(f"resident memory after first paint, {label}", f"{rss_form:.1f} MiB", "bare window",
-            f"{rss_bare:.1f} MiB", f"+{rss_form - rss_bare:.1f} MiB", "<= +5 MiB")
+            f"{rss_bare:.1f} MiB", f"{rss_form - rss_bare:+.1f} MiB", f"{rss_peer:.1f} MiB",
+            f"{rss_form - rss_peer:+.1f} MiB", "<= +5 MiB bare")
 
     build, decode = demo["BM_BuildMenu"], demo["BM_DecodeIcons"]
     row("BuildMenu into a fresh window", f"{ms(build):.2f} ms", "decoding the 39 icon files",
-        f"{ms(decode):.2f} ms", f"{ms(build) / ms(decode):.2f}x", "<= 1.5x")
+        f"{ms(decode):.2f} ms", f"{ms(build) / ms(decode):.2f}x", target="<= 1.5x")
 
     empty = demo["BM_Choice/0"]
-    for length in (1000, 10000, 100000, 1000000):
+    for length in (0, 1000, 10000, 100000, 1000000, 10000000):
         entry = demo[f"BM_Choice/{length}"]
-        target = "<= 2x and <= 1 ms" if length == 1000000 else ""
+        peer = demo.get(f"BM_PeerChoice/{length}")
+        target = "<= 2x and <= 1 ms" if length >= 1000000 else ""
         row(f"one choice + repaint, log of {length:,} chars (box {int(entry['box_chars'])})",
             f"{ms(entry) * 1000:.0f} µs", "same on an empty log", f"{ms(empty) * 1000:.0f} µs",
-            f"{ms(entry) / ms(empty):.2f}x", target)
+            f"{ms(entry) / ms(empty):.2f}x", f"{ms(peer) * 1000:,.0f} µs" if peer else "",
+            f"{ms(entry) / ms(peer):.3f}x" if peer else "", target)
 
-    quiet, full = idle["BM_IdleCpu/0/iterations:1/manual_time"], \
-        idle["BM_IdleCpu/1000000/iterations:1/manual_time"]
-    row(f"idle CPU over {ms(full) / 1000:.0f} s, log of 1,000,000 chars "
-        f"({int(full['text1_paints'])} caret repaints)", f"{full['cpu_percent']:.2f} % of a core",
-        "same, empty log", f"{quiet['cpu_percent']:.2f} %", "", "<= 1 %")
+    paste_empty = paste["BM_Choice/0"]
+    for length in (1000000, 10000000):
+        entry = paste[f"BM_ChoiceAfterPaste/{length}/iterations:2"]
+        row(f"first choice after pasting {length:,} chars", f"{ms(entry):.2f} ms",
+            "a choice on an empty log", f"{ms(paste_empty):.2f} ms",
+            f"{ms(entry) - ms(paste_empty):+.2f} ms",
+            target="<= +16 ms" if length == 1000000 else "<= the 1,000,000 case")
+
+    quiet = idle["BM_IdleCpu/0/iterations:1/manual_time"]
+    for length in (1000000, 10000000):
+        full = idle[f"BM_IdleCpu/{length}/iterations:1/manual_time"]
+        peer = idle[f"BM_PeerIdleCpu/{length}/iterations:1/manual_time"]
+        row(f"idle CPU over {ms(full) / 1000:.0f} s, log of {length:,} chars "
+            f"({int(full['text1_paints'])} caret repaints)", f"{full['cpu_percent']:.2f} % of a core",
+            "same, empty log", f"{quiet['cpu_percent']:.2f} %", "",
+            f"{peer['cpu_percent']:.1f} %", "", "<= 1 %")
+
+    opened, base_open = search["BM_SearchOpen/10000"], search["BM_BaselineOpen/10000"]
+    row("search popup: opening at 10,000 items, painted", f"{ms(opened):.2f} ms",
+        "QSortFilterProxyModel + QListView", f"{ms(base_open):.2f} ms",
+        f"{ms(opened) / ms(base_open):.2f}x", target="<= 16 ms and <= 1.00x")
+    for query in range(3):
+        typed = search[f"BM_SearchFilter/10000/{query}"]
+        base = search[f"BM_BaselineFilter/10000/{query}"]
+        row(f"search popup: one keystroke at 10,000 items, \"{('brkpt', 'save all', 's')[query]}\" "
+            f"({int(typed['matches'])} matches)", f"{ms(typed):.2f} ms",
+            "QSortFilterProxyModel + QListView", f"{ms(base):.2f} ms",
+            f"{ms(typed) / ms(base):.2f}x", target="<= 1.00x")
 
     print(f"Machine: {machine(context)}\n")
-    print("| measurement | median | baseline | baseline median | ratio | target |")
-    print("|---|---|---|---|---|---|")
+    print("| measurement | zembra | baseline | baseline median | ratio | hand-built QMenuBar "
+          "| against it | target |")
+    print("|---|---|---|---|---|---|---|---|")
     print("\n".join(rows))
 
     counts_path = os.path.join(folder, "callgrind.txt")
@@ -100,18 +134,25 @@ def main(folder):
             counts = {name: int(count) for name, _, count in
                       (line.strip().partition(" ") for line in stream) if count}
         print("\nInstructions counted by callgrind (one run each):\n")
-        print("| step | instructions | baseline | instructions | ratio |")
-        print("|---|---|---|---|---|")
-        for step, what, base, base_what in (
+        print("| step | instructions | baseline | instructions | ratio | target |")
+        print("|---|---|---|---|---|---|")
+        for step, what, base, base_what, target in (
+                ("startup_form", "start-up to the first flushed paint, offscreen, whole process",
+                 "startup_peer", "the hand-built QMenuBar peer", "<= 1.00x"),
+                ("startup_form", "start-up to the first flushed paint, offscreen, whole process",
+                 "startup_bare", "the bare window", ""),
+                ("startup_peer", "the peer's start-up", "startup_bare", "the bare window", ""),
                 ("buildmenu_cold", "BuildMenu, first in the process (as at start-up)",
-                 "decode_icons", "decoding the 39 files"),
+                 "decode_icons", "decoding the 39 files", ""),
                 ("buildmenu_warm", "BuildMenu, second in the process",
-                 "decode_icons", "decoding the 39 files"),
+                 "decode_icons", "decoding the 39 files", ""),
                 ("choice_1m", "one choice + repaint, log of 1,000,000 chars",
-                 "choice_empty", "same on an empty log")):
+                 "choice_empty", "same on an empty log", ""),
+                ("choice_after_paste", "first choice after pasting 1,000,000 chars",
+                 "choice_empty", "a choice on an empty log", "")):
             if step in counts and base in counts:
                 print(f"| {what} | {counts[step]:,} | {base_what} | {counts[base]:,} | "
-                      f"{counts[step] / counts[base]:.2f}x |")
+                      f"{counts[step] / counts[base]:.3f}x | {target} |")
 
 
 if __name__ == "__main__":

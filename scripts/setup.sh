@@ -54,6 +54,8 @@ test_packages=(
   clang libclang-rt-14-dev
   # benchmarks: instruction counts
   valgrind
+  # benchmarks: the plot of the results
+  python3-matplotlib
   # packaging tests: a clone of the tree for FetchContent
   git
   # the API documentation check: doxygen over the public headers, warnings as errors

@@ -7,17 +7,24 @@ namespace zembra {
 
 QString withoutAccessMarks(const QString &caption)
 {
-    QString plain;
-    plain.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&') {
+    qsizetype i = caption.indexOf(u'&');
+    if (i < 0)
+        return caption; // shared, not copied
+    QString plain(caption.size(), Qt::Uninitialized);
+    const QChar *from = caption.constData();
+    QChar *to = plain.data();
+    qsizetype length = i;
+    std::copy(from, from + i, to);
+    for (; i < caption.size(); ++i) {
+        if (from[i] == u'&') {
             // "&&" stands for one "&"; any other "&" only marks the access key.
-            if (i + 1 < caption.size() && caption[i + 1] == u'&')
-                plain += caption[++i];
+            if (i + 1 < caption.size() && from[i + 1] == u'&')
+                to[length++] = from[++i];
             continue;
         }
-        plain += caption[i];
+        to[length++] = from[i];
     }
+    plain.truncate(length);
     return plain;
 }
 
@@ -69,13 +76,20 @@ bool isSubsequence(QStringView word, QStringView text)
     return w == word.size();
 }
 
-QString caseFolded(const QString &text)
+QString caseFolded(QStringView text)
 {
     // One UTF-16 unit at a time keeps the folded text as long as the original, so a
-    // position found in one is the same position in the other.
-    QString folded = text;
-    for (QChar &c : folded)
-        c = c.toCaseFolded();
+    // position found in one is the same position in the other. ASCII, nearly every
+    // caption, folds without a table lookup.
+    QString folded(text.size(), Qt::Uninitialized);
+    QChar *to = folded.data();
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80)
+            *to++ = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit);
+        else
+            *to++ = c.toCaseFolded();
+    }
     return folded;
 }
 
@@ -91,7 +105,7 @@ std::vector<QString> queryWords(QStringView query)
         while (i < query.size() && !query[i].isSpace())
             ++i;
         if (i > start)
-            words.push_back(caseFolded(query.mid(start, i - start).toString()));
+            words.push_back(caseFolded(query.mid(start, i - start)));
     }
     return words;
 }

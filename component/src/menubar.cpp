@@ -117,12 +117,16 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     // Build everything while it is still private, so a throw leaves nothing behind.
     auto action = std::make_unique<QAction>();
     // A separator draws no icon, but keeps the one it was given, as the action holds it.
-    action->setIcon(options.icon);
+    // A new action has no icon and no shortcut: each setter notifies, so only what is
+    // there is set.
+    if (!options.icon.isNull())
+        action->setIcon(options.icon);
     if (options.kind == ItemKind::Separator) {
         action->setSeparator(true);
     } else {
         action->setText(options.text);
-        action->setShortcuts(options.shortcuts);
+        if (!options.shortcuts.isEmpty())
+            action->setShortcuts(options.shortcuts);
         if (options.kind == ItemKind::Check) {
             action->setCheckable(true);
             action->setChecked(options.checked);

@@ -29,18 +29,20 @@ constexpr int kShortcutRole = Qt::UserRole;
 constexpr int kAvailableRole = Qt::UserRole + 1;
 constexpr int kVisibleRows = 12;
 
-void collect(const QList<QAction *> &actions, QStringList &captions,
+// `prefix` is the path of the menu holding `actions`, with the separator after it: each
+// item's path costs one concatenation, however deep it sits (as itemPath() would give).
+void collect(const QList<QAction *> &actions, const QString &prefix,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
         if (!detail::isShown(*action))
             continue;
-        captions.push_back(action->text());
-        if (const QMenu *menu = action->menu())
-            collect(menu->actions(), captions, items);
-        else
-            items.push_back(SearchItem{action, itemPath(captions)});
-        captions.pop_back();
+        QString path = prefix + withoutAccessMarks(action->text());
+        if (const QMenu *menu = action->menu()) {
+            path += kPathSeparator;
+            collect(menu->actions(), path, items);
+        } else
+            items.push_back(SearchItem{action, std::move(path)});
     }
 }
 
@@ -246,8 +248,7 @@ bool isAvailable(const QAction &item)
 std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 {
     std::vector<SearchItem> items;
-    QStringList captions;
-    collect(bar.actions(), captions, items);
+    collect(bar.actions(), QString(), items);
     return items;
 }
 

@@ -1,5 +1,7 @@
 #include "clicklog/clicklog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -32,6 +34,10 @@ private slots:
     void boxStaysShortAndNothingIsLost_data();
     void boxStaysShortAndNothingIsLost();
     void editsInTheBoxStayWhereTheyAre();
+    void aLongTextInTheBoxMovesOutWithTheNextLine_data();
+    void aLongTextInTheBoxMovesOutWithTheNextLine();
+    void aBigPasteMovesOutBeforeThePaint_data();
+    void aBigPasteMovesOutBeforeThePaint();
 };
 
 void tst_ClickLog::cutPosition_data()
@@ -129,6 +135,105 @@ void tst_ClickLog::editsInTheBoxStayWhereTheyAre()
     for (int i = 0; i < 100; ++i)
         prepend();
     QCOMPARE(log.wholeText(), model);
+}
+
+void tst_ClickLog::aLongTextInTheBoxMovesOutWithTheNextLine_data()
+{
+    // Set by the program, so no edit moved it out before the next line.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("log lines") << QString("Menu Item (07) = &Close\r\n").repeated(20000);
+    QTest::newRow("no line end") << QString(300000, u'x');
+    QTest::newRow("just over what is copied")
+        << QString(int(ClickLog::kKeep + 4097), u'y') + "\r\n";
+}
+
+void tst_ClickLog::aLongTextInTheBoxMovesOutWithTheNextLine()
+{
+    QFETCH(QString, text);
+    QLineEdit box;
+    box.setMaxLength(std::numeric_limits<int>::max());
+    ClickLog log(box);
+    log.prepend("Menu Item (01) = &New\r\n");
+    box.setText(text + box.text());
+    const QString before = log.wholeText();
+    const QString line = "Menu Item (16) = Save A&ll\r\n";
+    for (int i = 0; i < 3; ++i) {
+        log.prepend(line);
+        QVERIFY(box.text().size() <= ClickLog::kMoveAt);
+    }
+    QCOMPARE(log.wholeText(), line.repeated(3) + before);
+    QCOMPARE(log.size(), 3 * line.size() + before.size());
+}
+
+void tst_ClickLog::aBigPasteMovesOutBeforeThePaint_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<int>("at"); // where the caret is in the box when pasting; -1: its end
+    QTest::addColumn<bool>("movesOut");
+    const QString line = "Menu Item (16) = Save A&ll\r\n";
+    const auto lines = [&](qsizetype chars) { return line.repeated(int(chars / line.size()) + 1); };
+    QTest::newRow("a paste the box can hold stays in it, caret and all")
+        << lines(ClickLog::kEditLimit / 2) << 3 << false;
+    QTest::newRow("log lines at the start") << lines(300000) << 0 << true;
+    QTest::newRow("log lines inside the box") << lines(300000) << 40 << true;
+    QTest::newRow("at the end of the box, in front of the moved-out text")
+        << lines(300000) << -1 << true;
+    QTest::newRow("no line end, surrogate pairs")
+        << QString::fromUtf8("\U0001F600").repeated(int(ClickLog::kEditLimit)) << 1 << true;
+}
+
+void tst_ClickLog::aBigPasteMovesOutBeforeThePaint()
+{
+    QFETCH(QString, pasted);
+    QFETCH(int, at);
+    QFETCH(bool, movesOut);
+    QLineEdit box("Text1");
+    box.setMaxLength(std::numeric_limits<int>::max());
+    ClickLog log(box);
+    for (int i = 0; i < 40; ++i)
+        log.prepend("Menu Item (07) = &Close\r\n");
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    // Every paint of the box sees no more than an edit may leave in it.
+    qsizetype longestPainted = 0;
+    struct PaintWatch : QObject {
+        qsizetype *longest;
+        explicit PaintWatch(qsizetype *l) : longest(l) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *longest = std::max(*longest, static_cast<QLineEdit *>(watched)->text().size());
+            return false;
+        }
+    } watch(&longestPainted);
+    box.installEventFilter(&watch);
+
+    const int caret = at < 0 ? int(box.text().size()) : at;
+    box.setCursorPosition(caret);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    const QString afterPaste = log.wholeText();
+    QCOMPARE(afterPaste.mid(caret, pasted.size()), pasted);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    box.repaint();
+
+    QCOMPARE(log.wholeText(), afterPaste);
+    QVERIFY(afterPaste.startsWith(box.text()));
+    QVERIFY(!splitsAPair(afterPaste, box.text().size()));
+    QVERIFY(longestPainted > 0);
+    if (movesOut) {
+        QVERIFY(box.text().size() <= ClickLog::kMoveAt);
+        QVERIFY(longestPainted <= ClickLog::kMoveAt);
+        QCOMPARE(box.cursorPosition(), std::min(caret + int(pasted.size()), int(box.text().size())));
+    } else {
+        QCOMPARE(box.text().size(), afterPaste.size() - log.movedOutSize());
+        QCOMPARE(box.cursorPosition(), caret + int(pasted.size()));
+    }
+    // The log goes on exactly from there.
+    log.prepend("Menu Item (16) = Save A&ll\r\n");
+    QCOMPARE(log.wholeText(), "Menu Item (16) = Save A&ll\r\n" + afterPaste);
 }
 
 QTEST_MAIN(tst_ClickLog)

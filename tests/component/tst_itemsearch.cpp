@@ -32,6 +32,7 @@ private slots:
     void accessMarks_data();
     void accessMarks();
     void paths();
+    void caseFoldsBeyondAscii();
 };
 
 void TestItemSearch::firstMatch_data()
@@ -112,6 +113,17 @@ void TestItemSearch::paths()
     QCOMPARE(zembra::itemPath({QStringLiteral("&Debug"), QStringLiteral("&Windows"),
                                QStringLiteral("&BreakPoints")}),
              QStringLiteral("Debug \u25B8 Windows \u25B8 BreakPoints"));
+}
+
+void TestItemSearch::caseFoldsBeyondAscii()
+{
+    const zembra::ItemSearch search({QStringLiteral("Datei \u25B8 \u00D6ffnen"),
+                                     QStringLiteral("Datei \u25B8 Schlie\u00DFen"),
+                                     QStringLiteral("\u00C9dition \u25B8 Coller")});
+    QCOMPARE(search.match(QStringLiteral("\u00F6ff")), std::vector<qsizetype>{0});
+    QCOMPARE(search.match(QStringLiteral("\u00D6FF")), std::vector<qsizetype>{0});
+    QCOMPARE(search.match(QStringLiteral("schlie\u00DF")), std::vector<qsizetype>{1});
+    QCOMPARE(search.match(QStringLiteral("\u00E9dition coller")), std::vector<qsizetype>{2});
 }
 
 QTEST_APPLESS_MAIN(TestItemSearch)

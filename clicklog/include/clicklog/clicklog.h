@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -22,7 +23,10 @@ qsizetype cutPosition(const QString &text, qsizetype keep, qsizetype limit);
 // the box holds only the newest part: once a new line makes it longer than kMoveAt
 // characters, everything after about kKeep characters (cut at a line end where one is
 // near) moves here in one chunk. Whatever the user types or deletes in the box changes
-// the log exactly there; nothing is ever dropped.
+// the log exactly there; nothing is ever dropped. An edit that leaves the box longer than
+// kEditLimit (a big paste) moves the same way once the edit has been handled, before the
+// box is painted; the caret stays in the box (at its end if it was further on), and the
+// box's undo history ends there, as after any write of the log.
 //
 // The box must outlive this object. The log adds a "Copy Whole Log" entry below the
 // box's standard context menu (it sets the box's context-menu policy to custom), which
@@ -35,6 +39,9 @@ public:
     // one on an empty log (bench/README.md), while still showing far more than fits.
     static constexpr qsizetype kKeep = 256;
     static constexpr qsizetype kMoveAt = 512;
+    // The longest text an edit may leave in the box: one repaint of it still fits well
+    // within a frame, and so does the next choice, which moves it out.
+    static constexpr qsizetype kEditLimit = 16384;
 
     explicit ClickLog(QLineEdit &box, QObject *parent = nullptr);
     ~ClickLog() override;
@@ -57,12 +64,28 @@ public:
 
 private:
     void showContextMenu(const QPoint &position);
+    // Moves text[from..] out of the box, in front of everything moved out before.
+    void moveOut(const QString &text, qsizetype from);
+    void shortenEditedBox();
+
+    // A chunk moved out of the box: the tail of a text from `from` on. A long tail keeps
+    // the box's whole former text, shared, rather than a copy of it.
+    struct MovedOut {
+        QString text;
+        qsizetype from = 0;
+        QStringView view() const { return QStringView(text).mid(from); }
+        qsizetype size() const { return text.size() - from; }
+    };
+    // Tails up to this long are copied, so the many small chunks of ordinary choices hold
+    // no more than their own characters.
+    static constexpr qsizetype kCopyUpTo = 4096;
 
     QLineEdit &m_box;
     // Moved-out chunks, oldest first: the newest chunk was cut from the box last, so it
-    // comes right after the box's text. Appending a chunk costs only its own length.
-    std::vector<QString> m_movedOut;
+    // comes right after the box's text. Appending a chunk costs at most kCopyUpTo.
+    std::vector<MovedOut> m_movedOut;
     qsizetype m_movedOutSize = 0;
+    bool m_shortenPending = false;
 };
 
 } // namespace clicklog

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Plots the CPU time of one choice against the log's length, zembra and the hand-built
+peer, on log axes, from the benchmark's own output.
+
+usage: plot.py RESULTS_DIR   (the folder scripts/run-benchmarks.sh writes)
+Reads demo.json there and writes choice-cost.png beside it.
+"""
+
+import json
+import os
+import re
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402 (the backend is chosen first)
+
+UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def cpu_medians(path, family):
+    """log length -> median CPU time in ms of one choice, for BM_<family>/N."""
+    with open(path) as stream:
+        data = json.load(stream)
+    found = {}
+    pattern = re.compile(rf"^BM_{family}/(\d+)$")
+    for entry in data["benchmarks"]:
+        match = pattern.match(entry["run_name"])
+        # A run of one repetition has no aggregates: its one result is the median.
+        if match and entry.get("aggregate_name", "median") == "median":
+            found[int(match.group(1))] = entry["cpu_time"] * UNIT_MS[entry["time_unit"]]
+    return dict(sorted(found.items()))
+
+
+def main(folder):
+    demo = os.path.join(folder, "demo.json")
+    series = (("Choice", "zembra", "o-"), ("PeerChoice", "hand-built QMenuBar", "s--"))
+    figure, axes = plt.subplots(figsize=(7, 4.5), dpi=100)
+    for family, label, style in series:
+        points = cpu_medians(demo, family)
+        axes.plot(list(points), list(points.values()), style, label=label)
+    # A log axis has no 0: the empty log sits on the linear stretch below 1,000.
+    axes.set_xscale("symlog", linthresh=1000, linscale=0.5)
+    axes.set_yscale("log")
+    axes.set_xlim(0, 2e7)
+    axes.set_xticks([0, 1e3, 1e4, 1e5, 1e6, 1e7])
+    axes.set_xticklabels(["0", "1 K", "10 K", "100 K", "1 M", "10 M"])
+    axes.axhline(16.7, color="grey", linewidth=0.8, linestyle=":")
+    axes.text(1.1e3, 19, "one frame (16.7 ms)", color="grey", fontsize=8)
+    axes.set_xlabel("log length (characters)")
+    axes.set_ylabel("CPU time of one choice + repaint (ms)")
+    axes.set_title("One menu choice against the length of the click log")
+    axes.grid(True, which="major", linewidth=0.4)
+    axes.legend()
+    figure.tight_layout()
+    figure.savefig(os.path.join(folder, "choice-cost.png"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    main(sys.argv[1])
