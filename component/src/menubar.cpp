@@ -5,6 +5,7 @@
 #include "keyboardmode.h"
 #include "menubar_p.h"
 #include "searchpopup.h"
+#include "translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -378,6 +379,8 @@ MenuBar::MenuBar(QMainWindow *window)
         qWarning("zembra::MenuBar: no window was given, so there is no bar to fill");
         return;
     }
+    // Before anything reads a text: what screen readers hear of the items is translated too.
+    detail::installTranslation();
     detail::installItemAccessibility();
     d->bar = new QMenuBar(window);
     detail::showKeyboardHighlight(*d->bar);
