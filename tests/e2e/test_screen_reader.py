@@ -31,7 +31,12 @@ WALK = [
     ("Down", ["Down"], ["Add New Item... Shift+Ctrl+A."]),
     ("Down", ["Down"], ["Add Existing Item... Ctrl+D."]),
     ("Down", ["Down"], ["Add Project.", "submenu."]),
-    ("Escape, Escape", ["Escape", "Escape"], ["Click log text."]),
+    # One Escape at a time, each once the reader has answered the one before, as a person
+    # listening does. While a reader listens, Qt holds each key until the reader has seen
+    # it and then hands it to the widget that had the focus when it was pressed: a second
+    # Escape pressed before the first has closed the menu goes to the closed menu.
+    ("Escape closes File", ["Escape"], ["File.", "menu."]),
+    ("Escape again leaves the bar", ["Escape"], ["Click log text."]),
     ("Alt+V", ["alt+v"], ["Code F7."]),
     ("T opens Toolbars", ["t"], ["Build check box not checked."]),
     ("Down", ["Down"], ["Debug check box not checked."]),
