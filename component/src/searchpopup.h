@@ -1,8 +1,8 @@
 // The search popup: type a few letters of any menu item and choose it from a list.
 //
 // It reads the menu bar's action tree each time it opens, so it always offers exactly the
-// items the menus show, disabled ones greyed, and choosing one triggers that item's
-// QAction: the same path as a click in its menu.
+// items the menus show but separators and submenu heads, disabled ones greyed, and
+// choosing one triggers that item's QAction: the same path as a click in its menu.
 #pragma once
 
 #include "itemsearch.h"
