@@ -148,8 +148,7 @@ public:
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
         const int count = characterCount();
-        if (offset == -2)
-            offset = cursorPosition();
+        offset = caretOr(offset);
         if (offset < 0 || offset > count) {
             *startOffset = *endOffset = -1;
             return {};

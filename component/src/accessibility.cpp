@@ -391,8 +391,10 @@ void announceToggles(QAction *action)
     // Chosen from a menu, the item is gone from the screen before its mark changes, and a
     // reader says the state of focused things only: tell the new state in words.
     QObject::connect(action, &QAction::triggered, action, [action](bool checked) {
+        if (!action->isCheckable())
+            return;
         QMenuBar *owner = barOf(action);
-        if (!owner || !action->isCheckable())
+        if (!owner)
             return;
         const char *said = checked ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
                                    : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");

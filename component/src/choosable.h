@@ -17,7 +17,7 @@ inline bool isShown(const QAction &action)
 // opens its submenu.
 inline bool isReachable(const QAction &action)
 {
-    return !action.isSeparator() && action.isVisible() && action.isEnabled();
+    return isShown(action) && action.isEnabled();
 }
 
 // Choosing the item does something of its own: it is reachable and heads no submenu.

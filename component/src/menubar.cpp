@@ -5,6 +5,7 @@
 #include "keyboardmode.h"
 #include "menubar_p.h"
 #include "searchpopup.h"
+#include "translation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -286,6 +287,16 @@ void MenuBarPrivate::applyFont(QMenu &menu) const
     menu.setFont(fontSet ? font : QFont());
 }
 
+void MenuBarPrivate::applyFontToAll() const
+{
+    if (!bar)
+        return;
+    bar->setFont(fontSet ? font : QFont());
+    // The bar's own overflow menu too.
+    for (QMenu *menu : bar->findChildren<QMenu *>())
+        applyFont(*menu);
+}
+
 bool MenuBarPrivate::isOwnMenu(QObject *object) const
 {
     if (!qobject_cast<QMenu *>(object))
@@ -355,6 +366,14 @@ void warn(const char *call, const detail::Failure &failure)
     qWarning("zembra::MenuBar::%s: %s", call, qUtf8Printable(failure.message));
 }
 
+// The convenience calls' one shortcut, or none.
+QList<QKeySequence> shortcutList(const QKeySequence &shortcut)
+{
+    if (shortcut.isEmpty())
+        return {};
+    return {shortcut};
+}
+
 } // namespace
 
 MenuBar::MenuBar(QMainWindow *window)
@@ -364,6 +383,8 @@ MenuBar::MenuBar(QMainWindow *window)
         qWarning("zembra::MenuBar: no window was given, so there is no bar to fill");
         return;
     }
+    // Before anything reads a text: what screen readers hear of the items is translated too.
+    detail::installTranslation();
     detail::installItemAccessibility();
     d->bar = new QMenuBar(window);
     detail::showKeyboardHighlight(*d->bar);
@@ -429,20 +450,14 @@ QAction *MenuBar::addItem(QAction *parent, const QString &text, const QKeySequen
 QAction *MenuBar::addItem(QAction *parent, const QIcon &icon, const QString &text,
                           const QKeySequence &shortcut, const QString &key)
 {
-    QList<QKeySequence> shortcuts;
-    if (!shortcut.isEmpty())
-        shortcuts << shortcut;
-    return add(parent, {.key = key, .text = text, .icon = icon, .shortcuts = shortcuts});
+    return add(parent, {.key = key, .text = text, .icon = icon, .shortcuts = shortcutList(shortcut)});
 }
 
 QAction *MenuBar::addCheckItem(QAction *parent, const QString &text, bool checked,
                                const QKeySequence &shortcut, const QString &key)
 {
-    QList<QKeySequence> shortcuts;
-    if (!shortcut.isEmpty())
-        shortcuts << shortcut;
-    return add(parent, {.kind = ItemKind::Check, .key = key, .text = text, .shortcuts = shortcuts,
-                        .checked = checked});
+    return add(parent, {.kind = ItemKind::Check, .key = key, .text = text,
+                        .shortcuts = shortcutList(shortcut), .checked = checked});
 }
 
 QAction *MenuBar::addSeparator(QAction *parent)
@@ -557,23 +572,14 @@ void MenuBar::setFont(const QFont &font)
 {
     d->fontSet = true;
     d->font = font;
-    if (!d->bar)
-        return;
-    d->bar->setFont(font);
-    // The bar's own overflow menu too.
-    for (QMenu *menu : d->bar->findChildren<QMenu *>())
-        d->applyFont(*menu);
+    d->applyFontToAll();
 }
 
 void MenuBar::unsetFont()
 {
     d->fontSet = false;
     d->font = QFont();
-    if (!d->bar)
-        return;
-    d->bar->setFont(QFont());
-    for (QMenu *menu : d->bar->findChildren<QMenu *>())
-        d->applyFont(*menu);
+    d->applyFontToAll();
 }
 
 bool MenuBar::setSearchShortcut(const QKeySequence &keys)

@@ -72,6 +72,8 @@ public:
     bool claims(QKeyCombination pressed) const;
 
     void applyFont(QMenu &menu) const;
+    // The font on the bar and on every menu under it.
+    void applyFontToAll() const;
 
     // While a screen reader listens, Qt's accessibility bridge holds every key event until
     // the reader's registry has answered, but a shortcut acts at once. So Alt+V opens View

@@ -1,8 +1,8 @@
 // The search popup: type a few letters of any menu item and choose it from a list.
 //
 // It reads the menu bar's action tree each time it opens, so it always offers exactly the
-// items a menu choice could raise ItemClick for, and choosing one triggers that item's
-// QAction: the same path as a click in its menu.
+// items the menus show but separators and submenu heads, disabled ones greyed, and
+// choosing one triggers that item's QAction: the same path as a click in its menu.
 #pragma once
 
 #include "itemsearch.h"
@@ -26,9 +26,9 @@ struct SearchItem {
     QString path;
 };
 
-// The items under `bar` that a menu shows and a choice could raise ItemClick for, in menu
-// order (depth first): visible, not separators, not submenu heads, nothing under a hidden
-// head. Disabled items are listed too, as their menus show them; see isAvailable.
+// The items under `bar` that a menu shows, in menu order (depth first): visible, not
+// separators, not submenu heads, nothing under a hidden head. Disabled items are listed
+// too, as their menus show them; see isAvailable.
 std::vector<SearchItem> searchableItems(const QMenuBar &bar);
 
 // Whether choosing `item` would choose it: it and every head above it are enabled and

@@ -4,9 +4,10 @@
 namespace zembra::detail {
 
 // Installs the component's translator for the program's language, once per application
-// object; every widget of the component calls it before it sets its first text. The
-// language is QLocale()'s: the system's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG on Unix)
-// unless the program chose another with QLocale::setDefault before the first component.
+// object; the bar, the contract's face and the search popup call it before they set their
+// first text. The language is QLocale()'s: the system's (LANGUAGE, LC_ALL, LC_MESSAGES,
+// LANG on Unix) unless the program chose another with QLocale::setDefault before the first
+// component.
 // A language the component does not speak gets English. Translators the program installs
 // afterwards are asked first, so a program may give the component's texts its own words.
 void installTranslation();

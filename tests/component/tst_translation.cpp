@@ -2,6 +2,7 @@
 // reads are German, counts take German plural forms, the program's captions stay as given,
 // and a translator the program installs later has the last word. The test runs with
 // LC_ALL=de_DE.UTF-8, so the language comes from the environment as in a real session.
+#include "zembra/menubar.h"
 #include "zembra/zembra.h"
 
 #include "../support/zembrahost.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
 #include <QTranslator>
@@ -81,6 +83,14 @@ private:
 void tst_Translation::initTestCase()
 {
     QCOMPARE(QLocale().language(), QLocale::German);
+    // A program that uses the Qt-style bar alone gets the component's translation as soon
+    // as the bar exists, for what screen readers hear of its items.
+    {
+        QMainWindow window;
+        MenuBar bar(&window);
+        QCOMPARE(QCoreApplication::translate("zembra::ItemAccessible", "submenu"),
+                 QStringLiteral("Untermenü"));
+    }
     host = std::make_unique<Host>();
     QVERIFY(host->openSearch());
 }

@@ -2,11 +2,11 @@
 
 import sys
 
-from zembra_e2e import Form, Program, Screen, check, main, press, run_tool, wait_for
+from zembra_e2e import (LISTED_ITEMS, Form, Program, Screen, check, main, press, run_tool,
+                        wait_for)
 
 SEARCH_TITLE = "Find a menu item: "
 ARROW = " \u25b8 "
-LISTED_ITEMS = 66  # 92 rows less 5 titles, 7 submenu heads, 14 separators
 
 
 def path(*captions):
@@ -53,7 +53,7 @@ def test_search(program_path, workdir, screen):
         form.focus()
         search = Search(screen)
 
-        # Everything a menu choice could raise ItemClick for, and nothing else.
+        # Every item the menus show but separators and submenu heads, and nothing else.
         search.open()
         search.says(f"{path('File', 'New', 'Project...')}, Ctrl+N, 1 of {LISTED_ITEMS}",
                     "opening with an empty filter")

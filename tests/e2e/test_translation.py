@@ -11,14 +11,14 @@ import sys
 
 from atspi_e2e import (AccessibilityBus, AccessibleProgram, EventRecorder, children,
                        focus_active, frame, menu_bar, role)
-from zembra_e2e import (Form, Program, Screen, StartupDialog, check, main, press, wait_for)
+from zembra_e2e import (LISTED_ITEMS, Form, Program, Screen, StartupDialog, check, main, press,
+                        wait_for)
 
 # A German session as a desktop sets it up; the test's own C locale must not leak in.
 GERMAN = {"LANG": "de_DE.UTF-8", "LC_ALL": "", "LC_MESSAGES": "", "LANGUAGE": ""}
 
 SEARCH_NAME = "Menüeintrag suchen"
 SEARCH_HINT = "Tippen, um einen Menüeintrag zu suchen"
-LISTED_ITEMS = 66  # every item a choice could raise ItemClick for, disabled ones too
 FIRST_MATCH = "File \u25b8 New \u25b8 Project..., Ctrl+N"
 
 

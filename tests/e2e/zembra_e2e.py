@@ -20,6 +20,9 @@ from Xlib import X, Xatom, display as xdisplay, protocol
 CLIENT_WIDTH = 424
 CLIENT_HEIGHT = 213
 TEXT1_RECT = (72, 96, 161, 57)  # x, y, width, height in the client area
+# What the search popup lists with an empty filter: the 92 rows less 5 titles, 7 submenu
+# heads and 14 separators; the disabled items are listed too.
+LISTED_ITEMS = 66
 
 STARTUP_TIMEOUT = 15
 STEP_TIMEOUT = 5
