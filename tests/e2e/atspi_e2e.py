@@ -85,7 +85,7 @@ class AccessibleProgram(Program):
     def application(self):
         """The program's application object on the accessibility bus."""
         def find():
-            check(self.running(), f"the program ended with status {self.process.returncode}")
+            check(self.running(), f"the program ended with {self.ending()}")
             desktop = Atspi.get_desktop(0)
             for i in range(desktop.get_child_count()):
                 app = desktop.get_child_at_index(i)

@@ -131,7 +131,8 @@ def expect_failed_start(screen, program, line=None, ends_with=None, text=None,
         check(part in shown, f"the dialog's text {shown!r} lacks {part!r}")
     # The dialog must wait for the user rather than close on its own.
     time.sleep(0.3)
-    check(program.running(), f"the program ended before the dialog was dismissed (status {program.process.returncode})")
+    check(program.running(),
+          f"the program ended with {program.ending()} before the dialog was dismissed")
     status = dialog.dismiss()
     took = time.monotonic() - program.started
     check(status == 1, f"the failed start ended with status {status}, expected 1")

@@ -7,9 +7,12 @@ Every wait has a deadline, so a hang fails with a message instead of blocking.
 
 import array
 import collections
+import glob
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -175,11 +178,20 @@ class Program:
             env.pop(name, None)
         env.update(extra_env or {})
         self.stderr_path = os.path.join(workdir, "stderr.txt")
+        self.workdir = workdir
+        self.path = path
+
+        def prepare():
+            # A crash leaves a core file in workdir, so its failure can name where it was.
+            resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY,) * 2)
+            if close_stderr:
+                os.close(2)
+
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen(
                 [*prefix, path, *args], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=None if close_stderr else stderr,
-                preexec_fn=(lambda: os.close(2)) if close_stderr else None)
+                preexec_fn=prepare)
 
     def __enter__(self):
         return self
@@ -196,6 +208,21 @@ class Program:
 
     def running(self):
         return self.process.poll() is None
+
+    def ending(self):
+        """How the program ended, for a failure message: "status N", or the signal that
+        ended it followed by the stack of every thread, read from its core file."""
+        status = self.process.poll()
+        if status is None or status >= 0:
+            return f"status {status}"
+        how = f"signal {signal.Signals(-status).name}"
+        cores = sorted(glob.glob(os.path.join(glob.escape(self.workdir), "core*")))
+        if not cores or not shutil.which("gdb"):
+            return how + " (no core file to read the stack from)"
+        result = subprocess.run(
+            ["gdb", "-batch", "-nx", "-ex", "thread apply all bt", self.path, cores[0]],
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        return how + ", in:\n" + result.stdout.decode("utf-8", "replace")
 
     def wait_exit(self, after, timeout=EXIT_TIMEOUT):
         try:
@@ -239,8 +266,7 @@ class StartupDialog:
 
         def find():
             check(not screen.named("Form1"), "Form1 was shown although the menu failed")
-            check(program.running(), f"the program ended with status "
-                                     f"{program.process.returncode} without a dialog")
+            check(program.running(), f"the program ended with {program.ending()} without a dialog")
             return screen.named(title)
 
         found = wait_for(f"an error dialog titled {title}", find, timeout=STARTUP_TIMEOUT)
@@ -285,8 +311,7 @@ class Form:
         pid = program.process.pid
 
         def find():
-            check(program.running(), f"the program ended with status "
-                                     f"{program.process.returncode} before showing Form1")
+            check(program.running(), f"the program ended with {program.ending()} before showing Form1")
             found = screen.named("Form1")
             if own_process_only:
                 found = [w for w in found if window_pid(screen, w["window"]) == pid]
