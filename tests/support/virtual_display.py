@@ -11,6 +11,11 @@ with "Authorization required" or "Connection refused".
 
 The display has its own cookie (XAUTHORITY points at it) and stays up, without a server
 reset, until the command ends. The exit status is the command's.
+
+Keys do not repeat on it (-r). xdotool presses and releases each key of a chord in the
+same order, so "ctrl+c" lets go of Ctrl before C; on a loaded machine xdotool can stall
+past the server's repeat delay (660 ms) while a key is down, and the server would then
+type that key again, on its own and without its modifiers.
 """
 
 import ctypes
@@ -53,7 +58,7 @@ def start_server(workdir):
     with open(log_path, "wb") as log:
         server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-nolisten", "tcp",
-             "-noreset", "-screen", "0", SCREEN],
+             "-noreset", "-r", "-screen", "0", SCREEN],
             stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(write_end,),
             preexec_fn=die_with_parent)
     os.close(write_end)
