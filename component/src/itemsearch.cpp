@@ -28,17 +28,6 @@ QString withoutAccessMarks(const QString &caption)
     return plain;
 }
 
-QString itemPath(const QStringList &captions)
-{
-    QString path;
-    for (const QString &caption : captions) {
-        if (!path.isEmpty())
-            path += kPathSeparator;
-        path += withoutAccessMarks(caption);
-    }
-    return path;
-}
-
 namespace {
 
 // The kinds of match of one typed word, worst first.

@@ -21,10 +21,6 @@ inline constexpr QStringView kPathSeparator = u" \u25B8 ";
 // mark) is dropped.
 QString withoutAccessMarks(const QString &caption);
 
-// The captions from the title on the bar down to the item, access marks removed, joined
-// with kPathSeparator.
-QString itemPath(const QStringList &captions);
-
 // Paths indexed once, then matched against any number of queries.
 //
 // Matching is case-insensitive. The query is split into words at white space; a path

@@ -29,8 +29,10 @@ constexpr int kShortcutRole = Qt::UserRole;
 constexpr int kAvailableRole = Qt::UserRole + 1;
 constexpr int kVisibleRows = 12;
 
-// `prefix` is the path of the menu holding `actions`, with the separator after it: each
-// item's path costs one concatenation, however deep it sits (as itemPath() would give).
+// An item's path: the captions from the title on the bar down to the item, access marks
+// removed, joined with kPathSeparator. `prefix` is the path of the menu holding `actions`,
+// with the separator after it, so each item's path costs one concatenation however deep
+// it sits.
 void collect(const QList<QAction *> &actions, const QString &prefix,
              std::vector<SearchItem> &items)
 {

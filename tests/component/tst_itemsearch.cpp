@@ -31,7 +31,6 @@ private slots:
     void matchCount();
     void accessMarks_data();
     void accessMarks();
-    void paths();
     void caseFoldsBeyondAscii();
 };
 
@@ -106,13 +105,6 @@ void TestItemSearch::accessMarks()
     QFETCH(QString, caption);
     QFETCH(QString, plain);
     QCOMPARE(zembra::withoutAccessMarks(caption), plain);
-}
-
-void TestItemSearch::paths()
-{
-    QCOMPARE(zembra::itemPath({QStringLiteral("&Debug"), QStringLiteral("&Windows"),
-                               QStringLiteral("&BreakPoints")}),
-             QStringLiteral("Debug \u25B8 Windows \u25B8 BreakPoints"));
 }
 
 void TestItemSearch::caseFoldsBeyondAscii()
