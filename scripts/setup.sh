@@ -41,6 +41,8 @@ test_packages=(
   libbenchmark-dev
   # end-to-end tests: a virtual display, window control, the selection reader, Xlib for Python
   xvfb xauth xdotool xclip python3 python3-xlib
+  # end-to-end tests: the stack of a program that crashed, read from its core file
+  gdb
   # accessibility tests: a private session bus (dbus-run-session), the accessibility bus
   # and registry, the AT-SPI client library for Python
   dbus at-spi2-core python3-pyatspi

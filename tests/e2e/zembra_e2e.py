@@ -217,8 +217,10 @@ class Program:
             return f"status {status}"
         how = f"signal {signal.Signals(-status).name}"
         cores = sorted(glob.glob(os.path.join(glob.escape(self.workdir), "core*")))
-        if not cores or not shutil.which("gdb"):
-            return how + " (no core file to read the stack from)"
+        if not cores:
+            return how + " (it left no core file to read its stack from)"
+        if not shutil.which("gdb"):
+            return how + " (gdb, which reads its stack, is missing; scripts/setup.sh installs it)"
         result = subprocess.run(
             ["gdb", "-batch", "-nx", "-ex", "thread apply all bt", self.path, cores[0]],
             stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
