@@ -34,8 +34,9 @@ bool openClosedStandardStreams()
     return true;
 }
 
-// The program's own texts (the start-up failure dialog, the click log's context menu) in
-// the user's language, when the program speaks it; the menu component brings its own.
+// The program's own texts (the start-up failure dialog, the click log's context menu and
+// its name and description for screen readers) in the user's language, when the program
+// speaks it; the menu component brings its own.
 void installTranslation(QApplication &application)
 {
     auto *translator = new QTranslator(&application);

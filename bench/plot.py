@@ -6,7 +6,6 @@ usage: plot.py RESULTS_DIR   (the folder scripts/run-benchmarks.sh writes)
 Reads demo.json there and writes choice-cost.png beside it.
 """
 
-import json
 import os
 import re
 import sys
@@ -16,21 +15,17 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402 (the backend is chosen first)
 
+from report import medians  # noqa: E402
+
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
 def cpu_medians(path, family):
     """log length -> median CPU time in ms of one choice, for BM_<family>/N."""
-    with open(path) as stream:
-        data = json.load(stream)
-    found = {}
+    _, found = medians(path)
     pattern = re.compile(rf"^BM_{family}/(\d+)$")
-    for entry in data["benchmarks"]:
-        match = pattern.match(entry["run_name"])
-        # A run of one repetition has no aggregates: its one result is the median.
-        if match and entry.get("aggregate_name", "median") == "median":
-            found[int(match.group(1))] = entry["cpu_time"] * UNIT_MS[entry["time_unit"]]
-    return dict(sorted(found.items()))
+    return dict(sorted((int(match.group(1)), entry["cpu_time"] * UNIT_MS[entry["time_unit"]])
+                       for name, entry in found.items() if (match := pattern.match(name))))
 
 
 def main(folder):

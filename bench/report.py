@@ -10,7 +10,6 @@ baseline, with the targets beside them (read, never enforced).
 import json
 import os
 import platform
-import re
 import subprocess
 import sys
 

@@ -13,7 +13,6 @@ always describes the committed picture.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -62,8 +61,6 @@ def main():
         check(shutil.which(tool), f"{tool} not found; scripts/setup.sh --screenshot installs it")
     workdir = tempfile.mkdtemp(prefix="zembra-screenshot-")
     try:
-        # After connecting: the server resets, background and all, when its last client
-        # leaves.
         screen = Screen()
         run_tool("xsetroot", "-solid", BACKGROUND)
         with Program(os.path.abspath(program_path), workdir) as program:

@@ -101,7 +101,7 @@ QMenuBar *barOf(const QAction *action)
     return nullptr;
 }
 
-// One item action of a component, in its menu or on the bar. Qt's own interface for menu
+// One item action of a MenuBar, in its menu or on the bar. Qt's own interface for menu
 // items reports a check item as a plain menu item (checked, but not checkable), so this
 // one reports it as a check box, the role through which Qt's bridges say "checkable".
 // Everything else reads as Qt's own interface reads: name, shortcut, enabled, shown,
@@ -302,7 +302,7 @@ private:
     QPointer<QAction> m_action;
 };
 
-// A menu of a component. Qt's own interface for menus finds a child's place only for
+// A menu of a MenuBar. Qt's own interface for menus finds a child's place only for
 // children in the menu-item or separator role, so a check box would have none; this one
 // lists the menu's actions in order whatever their role. Its parent is the item that
 // heads it, as with Qt's.

@@ -6,7 +6,7 @@ class QAction;
 namespace zembra::detail {
 
 // Installs, once per process, the accessibility factory that gives every item action of
-// every Zembra component its own accessible interface: a check item is reported as a
+// every zembra::MenuBar its own accessible interface: a check item is reported as a
 // check box (checkable, with its checked state), the others as Qt reports menu items.
 // Safe to call any number of times.
 void installItemAccessibility();

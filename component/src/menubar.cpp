@@ -28,18 +28,26 @@ QString describeKey(const QString &key)
     return key.isEmpty() ? QStringLiteral("no key") : QStringLiteral("key \"%1\"").arg(key);
 }
 
-// The combinations a key press may stand for, as Qt's shortcut map tries them: as
-// pressed, and for punctuation typed with Shift (the "+" of most layouts) without Shift
-// too, so that Ctrl++ answers the Ctrl+Shift+= a user types.
-QList<QKeyCombination> readings(QKeyCombination pressed)
+// For punctuation typed with Shift (the "+" of most layouts), the same key without Shift,
+// which Qt's shortcut map tries as well, so that Ctrl++ answers the Ctrl+Shift+= a user
+// types.
+std::optional<QKeyCombination> shiftlessReading(QKeyCombination pressed)
 {
-    QList<QKeyCombination> all{pressed};
     const Qt::Key key = pressed.key();
     const bool punctuation = key > Qt::Key_Space && key <= Qt::Key_AsciiTilde &&
                              !(key >= Qt::Key_A && key <= Qt::Key_Z) &&
                              !(key >= Qt::Key_0 && key <= Qt::Key_9);
-    if (punctuation && pressed.keyboardModifiers().testFlag(Qt::ShiftModifier))
-        all << QKeyCombination(pressed.keyboardModifiers() & ~Qt::ShiftModifier, key);
+    if (!punctuation || !pressed.keyboardModifiers().testFlag(Qt::ShiftModifier))
+        return std::nullopt;
+    return QKeyCombination(pressed.keyboardModifiers() & ~Qt::ShiftModifier, key);
+}
+
+// The combinations a key press may stand for, as Qt's shortcut map tries them.
+QList<QKeyCombination> readings(QKeyCombination pressed)
+{
+    QList<QKeyCombination> all{pressed};
+    if (const auto shiftless = shiftlessReading(pressed))
+        all << *shiftless;
     return all;
 }
 
@@ -160,7 +168,7 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         QObject::connect(attached, &QAction::triggered, q, [this, attached] {
             // Qt's menus trigger neither separators nor heads, but a program's code may.
             // The handler may delete the bar or end the program: touch nothing after it.
-            if (m_numberByAction.contains(attached) && isChoosable(*attached))
+            if (isChoosable(*attached))
                 emit q->itemChosen(attached);
         });
         QObject::connect(attached, &QAction::changed, q, [this, number] { trackEnabled(number); });
@@ -631,10 +639,12 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
         }
         // Punctuation typed with Shift that the platform's shortcut map read only as typed
         // (Ctrl+Shift++ for Ctrl++): the item it stands for, from the event loop, since its
-        // handler may delete this bar.
-        if (QAction *owner = d->shortcutOwner(pressed); owner && !owner->shortcuts().contains(pressed)) {
-            chooseLater(owner);
-            return true;
+        // handler may delete this bar. Other keys need no look at the items.
+        if (detail::shiftlessReading(pressed)) {
+            if (QAction *owner = d->shortcutOwner(pressed); owner && !owner->shortcuts().contains(pressed)) {
+                chooseLater(owner);
+                return true;
+            }
         }
         // The search shortcut is not registered with Qt's shortcut map: a key press only
         // arrives here when no item's shortcut took the keys first, so an item always wins.

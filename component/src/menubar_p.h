@@ -32,7 +32,8 @@ struct Failure {
 // Why `keys` cannot open the search popup, or nothing when it can.
 std::optional<Failure> searchShortcutFault(const QKeySequence &keys);
 
-// Invariants, asserted in debug builds after every change:
+// Invariants (checkInvariants() asserts their cheap part in debug builds after every
+// change):
 // - items are held in ascending number order; numbers are given once, from 1 up, and
 //   never again, so removals leave gaps;
 // - an item's parent is 0 (the bar) or a lower-numbered item that is not a separator; an
@@ -66,9 +67,11 @@ public:
     const Item *byKey(const QString &key) const;
     qsizetype count() const { return qsizetype(m_items.size()); }
 
-    // The item, reachable and not a head, whose one-combination shortcut is `pressed`.
+    // The choosable item whose one-combination shortcut is `pressed` or, for punctuation
+    // typed with Shift, `pressed` without Shift.
     QAction *shortcutOwner(QKeyCombination pressed) const;
-    // Whether a reachable item's shortcut has `pressed` anywhere in it.
+    // Whether a choosable item's shortcut has `pressed` (or that reading without Shift)
+    // anywhere in it.
     bool claims(QKeyCombination pressed) const;
 
     void applyFont(QMenu &menu) const;

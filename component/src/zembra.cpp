@@ -251,7 +251,9 @@ Variant ZembraItems::Add(const ItemDescription &item)
         .enabled = item.enabled,
         .visible = item.visible,
     };
-    face.styleItem.reserve(face.styleItem.size() + 1); // so that the push below cannot throw
+    // So that the push below cannot throw, with room to spare so that adding stays linear.
+    if (face.styleItem.size() == face.styleItem.capacity())
+        face.styleItem.reserve(face.styleItem.size() * 2 + 64);
     detail::Failure failure;
     QAction *added = face.bar->d->add(parent, nullptr, options, failure);
     if (!added)

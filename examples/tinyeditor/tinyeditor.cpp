@@ -60,8 +60,8 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
             m_editor, &QPlainTextEdit::selectAll);
 
     QAction *view = m_menu->addMenu(tr("&View"));
-    m_wordWrap = m_menu->addCheckItem(view, tr("&Word Wrap"), true, {}, QStringLiteral("wordWrap"));
-    connect(m_wordWrap, &QAction::toggled, this, [this](bool on) {
+    QAction *wordWrap = m_menu->addCheckItem(view, tr("&Word Wrap"), true, {}, QStringLiteral("wordWrap"));
+    connect(wordWrap, &QAction::toggled, this, [this](bool on) {
         m_editor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
     m_menu->addSeparator(view);

@@ -41,7 +41,6 @@ private:
     zembra::MenuBar *m_menu = nullptr;
     QAction *m_recent = nullptr;      // the Recent Files head; a submenu while it has entries
     QAction *m_clearRecent = nullptr;
-    QAction *m_wordWrap = nullptr;
     QString m_fileName;
     int m_zoom = 100;
     double m_basePointSize = 0;

@@ -87,11 +87,6 @@ MenuIconError::MenuIconError(const QString &path, const QString &reason,
 {
 }
 
-QString MenuIconError::explanation() const
-{
-    return withDetail(m_reason, m_detail);
-}
-
 QString MenuIconError::translatedExplanation() const
 {
     return withDetail(m_translatedReason, m_translatedDetail);
@@ -346,11 +341,6 @@ struct Image {
     bool shows = false;             // known to show a pixel before it is decoded
 };
 
-struct Directory {
-    QList<Image> images;
-    qint64 end; // where the images may begin
-};
-
 // Built only for a message: formatting it for every image would cost more than reading it.
 Reason nameOf(const Image &image)
 {
@@ -363,7 +353,7 @@ Reason sizeText(qint64 width, qint64 height)
     return reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 x %2"), {number(width), number(height)});
 }
 
-Directory readDirectory(const QString &path, QByteArrayView data)
+QList<Image> readDirectory(const QString &path, QByteArrayView data)
 {
     // Reserved 0, type 1 (icon), the number of images, then 16 bytes for each.
     if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
@@ -374,12 +364,13 @@ Directory readDirectory(const QString &path, QByteArrayView data)
     if (count > kMaxImages)
         fail(path, reason(QT_TRANSLATE_N_NOOP("MenuIconError", "the file lists more than %n images"),
                           {}, kMaxImages));
-    Directory directory;
-    directory.end = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
-    if (directory.end > data.size())
+    // Where the images may begin.
+    const qint64 end = kDirHeaderBytes + qint64(count) * kDirEntryBytes;
+    if (end > data.size())
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it ends inside its directory")));
 
-    directory.images.reserve(count);
+    QList<Image> images;
+    images.reserve(count);
     for (int i = 0; i < count; ++i) {
         const qsizetype at = kDirHeaderBytes + qsizetype(i) * kDirEntryBytes;
         const auto side = [](quint8 stored) { return stored ? int(stored) : 256; };
@@ -388,20 +379,20 @@ Directory readDirectory(const QString &path, QByteArrayView data)
         if (image.size == 0)
             damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 has no bytes"),
                                  {nameOf(image)}));
-        if (image.offset < directory.end)
+        if (image.offset < end)
             damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 starts inside the directory"),
                                  {nameOf(image)}));
         if (qint64(image.offset) + image.size > data.size())
             damaged(path,
                     reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 runs past the end of the file"),
                            {nameOf(image)}));
-        directory.images << image;
+        images << image;
     }
 
     // No two images share a byte: one image's bytes are never read as another's.
     QList<const Image *> byOffset;
-    byOffset.reserve(directory.images.size());
-    for (const Image &image : directory.images)
+    byOffset.reserve(images.size());
+    for (const Image &image : images)
         byOffset << &image;
     const auto byStart = [](const Image *a, const Image *b) { return a->offset < b->offset; };
     if (!std::is_sorted(byOffset.begin(), byOffset.end(), byStart))
@@ -413,7 +404,7 @@ Directory readDirectory(const QString &path, QByteArrayView data)
                                  {number(std::min(previous.number, byOffset[i]->number)),
                                   number(std::max(previous.number, byOffset[i]->number))}));
     }
-    return directory;
+    return images;
 }
 
 // The size and depth an image's own header declares must be those the directory lists:
@@ -624,12 +615,12 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
                              ? QStringLiteral("Images/") + name + QStringLiteral(".ico")
                              : dir + QStringLiteral("/Images/") + name + QStringLiteral(".ico");
     const QByteArray data = readIconFile(path, checkProgramFolder(dir, path));
-    Directory directory = readDirectory(path, data);
+    QList<Image> images = readDirectory(path, data);
 
     // Every header is checked before anything is decoded, so a claim past the bounds
     // costs nothing.
     qint64 decodedBytes = 0;
-    for (Image &image : directory.images) {
+    for (Image &image : images) {
         const QByteArrayView bytes = QByteArrayView(data).sliced(image.offset, image.size);
         image.png = bytes.size() >= kPngSignatureBytes &&
                     std::memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) == 0;
@@ -647,8 +638,8 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
     Decoder decoder(data);
     auto icon = std::make_shared<QIcon>();
     QList<int> squares;
-    squares.reserve(directory.images.size());
-    for (const Image &image : std::as_const(directory.images)) {
+    squares.reserve(images.size());
+    for (const Image &image : std::as_const(images)) {
         QImage decoded = decoder.decode(image);
         if (decoded.isNull())
             damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 does not decode"),

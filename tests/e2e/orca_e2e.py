@@ -22,7 +22,6 @@ from zembra_e2e import Failure, check
 
 LOCK_PATH = "/tmp/zembra-orca.lock"
 LOCK_TIMEOUT = 300
-STARTUP_TIMEOUT = 60
 # Orca's speech lags the keys by up to 2-3 s on a loaded machine.
 SPEECH_TIMEOUT = 15
 

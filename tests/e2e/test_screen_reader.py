@@ -15,7 +15,7 @@ import sys
 
 from Xlib import X
 
-from atspi_e2e import AccessibilityBus, AccessibleProgram, frame, states
+from atspi_e2e import AccessibilityBus, AccessibleProgram, focus_active, frame, states
 from orca_e2e import Orca
 from zembra_e2e import Failure, Form, Screen, main, press, run_tool, wait_for
 
@@ -91,8 +91,7 @@ def focus_until_announced(screen, form, window, orca, tries=3):
     program may not yet have heard that it listens; then the focus goes unannounced, and
     taking it away and back tries again."""
     for attempt in range(tries):
-        form.focus()
-        wait_for("Form1 to become active", lambda: "active" in states(window))
+        focus_active(form, window)
         try:
             return orca.wait_for_phrases("focusing Form1", ["Form1 frame."], timeout=20)
         except Failure:
@@ -103,7 +102,6 @@ def focus_until_announced(screen, form, window, orca, tries=3):
         screen.dpy.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
         screen.dpy.sync()
         wait_for("Form1 to become inactive", lambda: "active" not in states(window))
-    return []
 
 
 def walk(program_path, workdir, report):

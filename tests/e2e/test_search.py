@@ -2,8 +2,7 @@
 
 import sys
 
-from zembra_e2e import (LISTED_ITEMS, Form, Program, Screen, check, main, press, run_tool,
-                        wait_for)
+from zembra_e2e import LISTED_ITEMS, Form, Program, Screen, main, press, run_tool, wait_for
 
 SEARCH_TITLE = "Find a menu item: "
 ARROW = " \u25b8 "

@@ -55,6 +55,16 @@ def readme_blocks(readme):
     return blocks
 
 
+def readme_project(source_dir, folder):
+    """The README's CMake lines and program, written into folder (made here) as a project;
+    returns folder."""
+    blocks = readme_blocks(Path(source_dir) / "README.md")
+    folder.mkdir()
+    (folder / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
+    (folder / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
+    return folder
+
+
 def build_against(args, prefix, source, build, what):
     """Configures and builds one project that finds zembra only in prefix."""
     run([args.cmake, "-S", source, "-B", build, "-G", args.generator,
@@ -82,7 +92,7 @@ def build_against(args, prefix, source, build, what):
 
 def build_with_pkg_config(prefix, lib_dir, source, program, cxx_compiler, static=False):
     """Compiles and links source with nothing but what pkg-config says of zembra, found
-    in prefix; returns the command line it used."""
+    in prefix; returns the pkg-config query it used."""
     env = dict(os.environ, PKG_CONFIG_PATH=str(Path(prefix) / lib_dir / "pkgconfig"))
     query = ["pkg-config", "--cflags", "--libs", *(["--static"] if static else []), "zembra"]
     expect(shutil.which("pkg-config"), "pkg-config not found; scripts/setup.sh --tests "
@@ -142,11 +152,7 @@ def check(args):
                f"tinyeditor --smoke printed {result.stdout!r}, "
                "not one line \"tinyeditor: N menu items\"")
 
-        blocks = readme_blocks(source_dir / "README.md")
-        snippet = work / "readme"
-        snippet.mkdir()
-        (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
-        (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
+        snippet = readme_project(source_dir, work / "readme")
         build_against(args, prefix, snippet, work / "readme-build", "the README's program")
         run_readme_program(work / "readme-build" / "myeditor", work / "readme-run")
         query = build_with_pkg_config(prefix, args.lib_dir, snippet / "main.cpp",

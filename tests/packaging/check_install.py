@@ -426,7 +426,7 @@ def main():
     sub.add_parser("window").add_argument("program")
     args = parser.parse_args()
     if args.mode != "window":
-        major, minor, patch = (int(p) for p in (args.version.split(".") + ["0", "0"])[:3])
+        major, minor, _ = (int(p) for p in (args.version.split(".") + ["0", "0"])[:3])
         args.display_version = f"{major}.{minor:02d}"
         # The library's file carries its own major.minor.patch, its SONAME the major alone.
         args.soversion = args.library_version.split(".")[0]

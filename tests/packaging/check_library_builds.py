@@ -30,7 +30,8 @@ import tempfile
 import time
 from pathlib import Path
 
-from check_example import build_against, build_with_pkg_config, readme_blocks, run
+from check_example import (build_against, build_with_pkg_config, readme_blocks,
+                           readme_project, run)
 from check_install import dynamic_section, entries, expect, install, report
 
 # Built by the tree only when it is the top-level project.
@@ -198,11 +199,7 @@ def check_static(args):
         expect(libraries == ["libzembrad.a"],
                f"a static Debug build installed {libraries}, not libzembrad.a alone")
 
-        snippet = work / "readme"
-        snippet.mkdir()
-        blocks = readme_blocks(Path(args.source_dir) / "README.md")
-        (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
-        (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
+        snippet = readme_project(args.source_dir, work / "readme")
         release = copy.copy(args)
         release.build, release.build_type = str(build), "Release"
         build_against(release, prefix, snippet, work / "readme-build", "the README's program")
@@ -248,11 +245,7 @@ def check_side_by_side(args):
         expect(len(per_config) == 2, f"the CMake package holds {per_config}, not one file of "
                                      "imported locations for each build")
 
-        snippet = work / "readme"
-        snippet.mkdir()
-        blocks = readme_blocks(Path(args.source_dir) / "README.md")
-        (snippet / "CMakeLists.txt").write_text(blocks["cmake"], encoding="utf-8")
-        (snippet / "main.cpp").write_text(blocks["cpp"], encoding="utf-8")
+        snippet = readme_project(args.source_dir, work / "readme")
         for build_type in ("Debug", "Release"):
             consumer = copy.copy(args)
             consumer.build_type = build_type

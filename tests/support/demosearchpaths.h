@@ -1,6 +1,6 @@
-// What the search popup offers for the demo's menu: every item its menus show that a
-// choice could raise ItemClick for, disabled ones included, in menu order, read from the designed outline. Shared by the ranking
-// test and the test of the real menu.
+// What the search popup offers for the demo's menu: every item its menus show but
+// separators and submenu heads, disabled ones included, in menu order, read from the
+// designed outline. Shared by the ranking test and the test of the real menu.
 #pragma once
 
 #include "oracle.h"

@@ -226,7 +226,8 @@ signals:
      * @brief The user chose `item`: an enabled, shown item that is neither a separator nor
      *        a submenu head, by any way (menu, shortcut, search popup, screen reader).
      *
-     * Emitted after the action's own QAction::triggered; a check item has toggled already.
+     * Emitted from the action's QAction::triggered, before the slots a program connects to
+     * it; a check item has toggled already.
      * A handler may remove the item, delete the bar, or end the process.
      */
     void itemChosen(QAction *item);

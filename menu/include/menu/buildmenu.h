@@ -34,14 +34,10 @@ public:
     QString path() const { return m_path; }
     // In English, as what() gives it.
     QString reason() const { return m_reason; }
-    // In the user's language when the program has a translation for it, for a message on
-    // screen; else the same as reason().
-    QString translatedReason() const { return m_translatedReason; }
     // In English; empty when the reason says it all.
     QString detail() const { return m_detail; }
-    // The reason followed by the detail in parentheses: in English, as what() shows them,
-    // and in the user's language.
-    QString explanation() const;
+    // The reason followed by the detail in parentheses, in the user's language when the
+    // program has a translation for them, for a message on screen.
     QString translatedExplanation() const;
     Cause cause() const { return m_cause; }
     // The path as what() shows it: native separators, control characters escaped.
