@@ -15,11 +15,11 @@ import re
 import shutil
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
                                 "tests", "e2e"))
-from zembra_e2e import Failure, Form, Program, Screen, check, grab, press, run_tool  # noqa: E402
+from zembra_e2e import (Failure, Form, Program, Screen, check, grab, press, run_tool,  # noqa: E402
+                        wait_for)
 
 MARGIN = 16
 BACKGROUND = "#5e81ac"
@@ -41,15 +41,15 @@ def record_size(metainfo, width, height):
 
 def wait_drawn(screen, window_id):
     """Waits until two grabs of the window, a moment apart, show the same pixels."""
-    previous = None
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
+    previous = [None]
+
+    def settled():
         current = grab(window_id, screen)
-        if current == previous and len(set(current[2])) > 1:
-            return
-        previous = current
-        time.sleep(0.2)
-    raise Failure(f"window {window_id:#x} did not settle within 5 s")
+        same = current == previous[0] and len(set(current[2])) > 1
+        previous[0] = current
+        return same
+
+    wait_for(f"window {window_id:#x} to settle", settled, interval=0.2)
 
 
 def main():

@@ -100,9 +100,7 @@ QString smokeCheck(TinyEditor &window)
         window.openFile(path);
     if (window.recentFiles() != QStringList{paths[4], paths[3], paths[2], paths[1]})
         return QStringLiteral("Recent Files keeps %1").arg(window.recentFiles().join(u' '));
-    for (QAction *action : menu.items())
-        if (action->text() == QStringLiteral("&Clear Recent Files"))
-            action->trigger();
+    menu.find(QStringLiteral("clearRecent"))->trigger();
     if (recent->menu() || recent->isEnabled() || !window.recentFiles().isEmpty())
         return QStringLiteral("Clear Recent Files left entries behind");
     return {};

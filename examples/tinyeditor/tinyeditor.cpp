@@ -40,7 +40,8 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
     // Disabled, and an ordinary item, until a file is opened: then it heads the entries.
     m_recent = m_menu->add(file, {.key = QStringLiteral("recent"), .text = tr("Recent &Files"),
                                   .enabled = false});
-    m_clearRecent = m_menu->add(file, {.text = tr("&Clear Recent Files"), .enabled = false});
+    m_clearRecent = m_menu->add(file, {.key = QStringLiteral("clearRecent"),
+                                       .text = tr("&Clear Recent Files"), .enabled = false});
     connect(m_clearRecent, &QAction::triggered, this, &TinyEditor::clearRecent);
     m_menu->addSeparator(file);
     // Ctrl+Q where the desktop has a key for quitting; Windows has none.

@@ -6,7 +6,7 @@ The window title shows the zoom, so every step waits for the title it must lead 
 
 import sys
 
-from zembra_e2e import Program, Screen, check, focus, main, press, wait_for
+from zembra_e2e import STARTUP_TIMEOUT, Program, Screen, check, focus, main, press, wait_for
 
 
 def test(program_path, workdir):
@@ -14,7 +14,7 @@ def test(program_path, workdir):
     with Program(program_path, workdir) as editor:
         def titled(name):
             return wait_for(f"a window titled \"{name}\"", lambda: screen.named(name),
-                            timeout=15)[0]
+                            timeout=STARTUP_TIMEOUT)[0]
 
         window = titled("tinyeditor")
         # The X server delivers the focus before the keys that follow it, so the window
