@@ -224,6 +224,10 @@
         <source>its images are too small: at %1 pixels it draws only %2</source>
         <translation>ihre Bilder sind zu klein: bei %1 Pixeln zeichnet sie nur %2</translation>
     </message>
+    <message>
+        <source>%1: its header calls for colour masks that are not there</source>
+        <translation>%1: sein Kopf verlangt Farbmasken, die fehlen</translation>
+    </message>
 </context>
 <context>
     <name>StartupFailure</name>

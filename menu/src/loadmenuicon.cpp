@@ -566,7 +566,14 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
     }
     const qint64 colorRow = (qint64(width) * bits + 31) / 32 * 4;
     const qint64 maskRow = (qint64(width) + 31) / 32 * 4;
-    if (pixels + (colorRow + maskRow) * height > bytes.size())
+    const qint64 needed = pixels + (colorRow + maskRow) * height;
+    // An image that names bit fields but leaves their masks out (as ImageMagick 6 writes
+    // a 16-bit bitmap) is short by exactly their bytes.
+    if (maskCount != 0 && needed - maskCount * 4 == bytes.size())
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                               "%1: its header calls for colour masks that are not there"),
+                             {nameOf(image)}));
+    if (needed > bytes.size())
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
     const auto *rows = reinterpret_cast<const uchar *>(bytes.constData()) + pixels;
 

@@ -820,12 +820,22 @@ void tst_BuildMenu::iconFileContents_data()
     QTest::newRow("a compression the format does not know")
         << iconOf(unknownCompression, QSize(16, 16)) << damaged
         << "image 1 of 1: an unknown compression (7)" << 0 << 0;
-    // Bit fields as the header says, but the three masks left out: the pixels start where
-    // the masks would be, and the image is 12 bytes short.
+    // Bit fields as the header says, but the masks left out: the image is short by them.
     QByteArray unmasked = bitmapOf(16, 16);
     qToLittleEndian<quint32>(3, unmasked.data() + 16);
     QTest::newRow("32-bit bit fields without their masks")
-        << iconOf(unmasked, QSize(16, 16)) << damaged << "image 1 of 1 is cut short" << 0 << 0;
+        << iconOf(unmasked, QSize(16, 16)) << damaged
+        << "image 1 of 1: its header calls for colour masks that are not there" << 0 << 0;
+    QByteArray unmasked16 = bitmapOf(16, 16, 16);
+    qToLittleEndian<quint32>(6, unmasked16.data() + 16);
+    QTest::newRow("16-bit bit fields without their four masks")
+        << iconOf(unmasked16, QSize(16, 16), 1, 1, 16) << damaged
+        << "image 1 of 1: its header calls for colour masks that are not there" << 0 << 0;
+    QTest::newRow("32-bit bit fields with their masks but cut short")
+        << iconOf(bitmapHeader(16, 16, 32, 3) + littleEndian({0xff, 0xff00, 0xff0000}) +
+                      unmasked.mid(40).chopped(1),
+                  QSize(16, 16))
+        << damaged << "image 1 of 1 is cut short" << 0 << 0;
     const auto withMasks = [](const QList<quint32> &masks) {
         const QByteArray plain = bitmapOf(16, 16);
         return iconOf(bitmapHeader(16, 16, 32, 3) + littleEndian(masks) + plain.mid(40),
