@@ -217,16 +217,16 @@
         <translation>%1: der Farbindex eines Pixels, %2, liegt hinter dem Ende seiner Palette von %3 Farben</translation>
     </message>
     <message>
-        <source>%1: its colour masks %2, %3, %4 are not three separate runs of bits</source>
-        <translation>%1: seine Farbmasken %2, %3, %4 sind nicht drei getrennte Folgen von Bits</translation>
-    </message>
-    <message>
         <source>its images are too small: at %1 pixels it draws only %2</source>
         <translation>ihre Bilder sind zu klein: bei %1 Pixeln zeichnet sie nur %2</translation>
     </message>
     <message>
         <source>%1: its header calls for colour masks that are not there</source>
         <translation>%1: sein Kopf verlangt Farbmasken, die fehlen</translation>
+    </message>
+    <message>
+        <source>%1: its colour masks (%2) are not separate runs of bits</source>
+        <translation>%1: seine Farbmasken (%2) sind keine getrennten Folgen von Bits</translation>
     </message>
 </context>
 <context>

@@ -626,14 +626,14 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
                            contiguous(masks[2]) && (masks[3] == 0 || contiguous(masks[3])) &&
                            ((masks[0] | masks[1] | masks[2] | masks[3]) & ~inPixel) == 0;
         if (!valid) {
-            const auto hex = [](quint32 mask) {
-                const QString text = QStringLiteral("0x%1").arg(mask, 8, 16, QLatin1Char('0'));
-                return Reason{text, text};
-            };
+            QStringList listed;
+            for (int i = 0; i < maskCount; ++i)
+                listed << QStringLiteral("0x%1").arg(masks[i], 8, 16, QLatin1Char('0'));
+            const QString text = listed.join(QStringLiteral(", "));
             damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
-                                                   "%1: its colour masks %2, %3, %4 are not "
-                                                   "three separate runs of bits"),
-                                 {nameOf(image), hex(masks[0]), hex(masks[1]), hex(masks[2])}));
+                                                   "%1: its colour masks (%2) are not separate "
+                                                   "runs of bits"),
+                                 {nameOf(image), {text, text}}));
         }
     }
     image.pixelsAt = pixels;

@@ -838,18 +838,24 @@ void tst_BuildMenu::iconFileContents_data()
         << damaged << "image 1 of 1 is cut short" << 0 << 0;
     const auto withMasks = [](const QList<quint32> &masks) {
         const QByteArray plain = bitmapOf(16, 16);
-        return iconOf(bitmapHeader(16, 16, 32, 3) + littleEndian(masks) + plain.mid(40),
+        return iconOf(bitmapHeader(16, 16, 32, masks.size() == 4 ? 6 : 3) + littleEndian(masks) +
+                          plain.mid(40),
                       QSize(16, 16));
     };
     QTest::newRow("32-bit bit fields whose masks are zero")
         << withMasks({0, 0, 0}) << damaged
-        << "image 1 of 1: its colour masks 0x00000000, 0x00000000, 0x00000000 are not three "
+        << "image 1 of 1: its colour masks (0x00000000, 0x00000000, 0x00000000) are not "
            "separate runs of bits"
         << 0 << 0;
     QTest::newRow("32-bit bit fields whose masks overlap")
         << withMasks({0x00ffff00, 0x0000ffff, 0x000000ff}) << damaged
-        << "image 1 of 1: its colour masks 0x00ffff00, 0x0000ffff, 0x000000ff are not three "
+        << "image 1 of 1: its colour masks (0x00ffff00, 0x0000ffff, 0x000000ff) are not "
            "separate runs of bits"
+        << 0 << 0;
+    QTest::newRow("32-bit bit fields whose alpha mask overlaps green")
+        << withMasks({0x00ff0000, 0x0000ff00, 0x000000ff, 0xff00ff00}) << damaged
+        << "image 1 of 1: its colour masks (0x00ff0000, 0x0000ff00, 0x000000ff, 0xff00ff00) are "
+           "not separate runs of bits"
         << 0 << 0;
     QByteArray fieldsAt8 = bitmapOf(16, 16, 8, '\x01');
     qToLittleEndian<quint32>(3, fieldsAt8.data() + 16);
