@@ -127,7 +127,7 @@ if(ZEMBRA_TRANSLATIONS)
       list(JOIN ZEMBRA_LRELEASE_REJECTED ", " zembra_passed_over)
       set(zembra_passed_over " (passed over, not Qt 6's: ${zembra_passed_over})")
     endif()
-    message(WARNING "Qt 6's lrelease was not found beside Qt 6 nor on the PATH"
+    message(WARNING "Qt 6's lrelease was found neither beside Qt 6 nor on the PATH"
             "${zembra_passed_over}, so zembra is built in English only. For its German, "
             "install the Debian package qt6-l10n-tools, or set ZEMBRA_LRELEASE to Qt 6's "
             "lrelease; to build English only on purpose, configure with "
@@ -140,7 +140,7 @@ if(ZEMBRA_BUILD_TESTS AND NOT (ZEMBRA_HAVE_TRANSLATIONS AND ZEMBRA_LUPDATE))
           "which were not found (ZEMBRA_TRANSLATIONS=${ZEMBRA_TRANSLATIONS}, "
           "ZEMBRA_LRELEASE=${ZEMBRA_LRELEASE}, ZEMBRA_LUPDATE=${ZEMBRA_LUPDATE}): install "
           "the Debian package qt6-l10n-tools (scripts/setup.sh does), or configure without "
-          "the tests (-DBUILD_TESTING=OFF -DZEMBRA_BUILD_BENCHMARKS=OFF)")
+          "the tests (-DBUILD_TESTING=OFF)")
 endif()
 
 # One spelling of the lupdate options for the update target and the staleness test:
