@@ -305,7 +305,8 @@ def check_side_by_side(args):
             expect(loads == [names[build_type]],
                    f"the README's program built in {build_type} loads {loads}, "
                    f"not {names[build_type]}")
-    print(f"PASS: side by side: {names['Debug']} and {names['Release']} in one prefix, "
+    print(f"PASS: side by side ({args.generator}): {names['Debug']} and {names['Release']} "
+          f"in one prefix, "
           f"each build of a program loads its own; package files {per_config}")
     return 0
 
