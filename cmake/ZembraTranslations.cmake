@@ -134,13 +134,16 @@ if(ZEMBRA_TRANSLATIONS)
             "-DZEMBRA_TRANSLATIONS=OFF.")
   endif()
 endif()
-if(ZEMBRA_BUILD_TESTS AND NOT (ZEMBRA_HAVE_TRANSLATIONS AND ZEMBRA_LUPDATE))
-  # The tests read the German texts and check the .ts files against the sources.
-  message(FATAL_ERROR "The tests need the translations and Qt 6's lupdate and lrelease, "
-          "which were not found (ZEMBRA_TRANSLATIONS=${ZEMBRA_TRANSLATIONS}, "
-          "ZEMBRA_LRELEASE=${ZEMBRA_LRELEASE}, ZEMBRA_LUPDATE=${ZEMBRA_LUPDATE}): install "
-          "the Debian package qt6-l10n-tools (scripts/setup.sh does), or configure without "
-          "the tests (-DBUILD_TESTING=OFF)")
+# The tests read the German texts and check the .ts files against the sources.
+if(ZEMBRA_BUILD_TESTS AND NOT ZEMBRA_TRANSLATIONS)
+  message(FATAL_ERROR "The tests check the translations, which ZEMBRA_TRANSLATIONS=OFF leaves "
+          "out: configure with -DZEMBRA_TRANSLATIONS=ON, or without the tests "
+          "(-DBUILD_TESTING=OFF)")
+elseif(ZEMBRA_BUILD_TESTS AND NOT (ZEMBRA_HAVE_TRANSLATIONS AND ZEMBRA_LUPDATE))
+  message(FATAL_ERROR "The tests need Qt 6's lrelease and lupdate, found neither beside Qt 6 "
+          "nor on the PATH (ZEMBRA_LRELEASE=${ZEMBRA_LRELEASE}, "
+          "ZEMBRA_LUPDATE=${ZEMBRA_LUPDATE}): install the Debian package qt6-l10n-tools "
+          "(scripts/setup.sh does), or configure without the tests (-DBUILD_TESTING=OFF)")
 endif()
 
 # One spelling of the lupdate options for the update target and the staleness test:
