@@ -42,14 +42,17 @@ function(zembra_find_qt6_tool variable tool)
   set(rejected)
   unset(found)
   unset(candidate)
-  if(${variable})
-    # Given by hand, or found before: it must still be Qt 6's.
+  if(${variable} AND EXISTS "${${variable}}")
+    # Given by hand, or found before: it must still be Qt 6's. One that has gone since
+    # is looked for again.
     zembra_qt_tool_major("${${variable}}" major)
     if(NOT major STREQUAL "6")
       message(FATAL_ERROR "${variable} is ${${variable}}, which is not Qt 6's ${tool}: set "
                           "${variable} to Qt 6's (Debian package qt6-l10n-tools), or leave it "
                           "empty to have it looked for")
     endif()
+    # Gives a value set on the command line its type.
+    set(${variable} "${${variable}}" CACHE FILEPATH "Qt 6's ${tool}")
     return()
   endif()
 
