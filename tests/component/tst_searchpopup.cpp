@@ -1,11 +1,13 @@
 // The search popup over a plain menu bar: what it offers, and the keys that drive it.
 #include "searchpopup.h"
+#include "translation.h"
 
 #include "../support/demosearchpaths.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
@@ -15,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -138,6 +141,8 @@ private slots:
     void escapeChoosesNothing();
     void clickChooses();
     void screenReaderHearsNamesMatchAndCount();
+    void builtInEnglishPluralsMatchTheTranslation_data();
+    void builtInEnglishPluralsMatchTheTranslation();
 };
 
 void TestSearchPopup::offersWhatItsMenusShow()
@@ -365,6 +370,53 @@ void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
     QCOMPARE(list->childCount(), 2);
     QCOMPARE(list->child(1)->text(QAccessible::Name), shownPath("Debug > Windows > Inmediate"));
     QVERIFY(list->child(1)->state().selected);
+}
+
+// A library built without its translations counts with the English forms built into its
+// code: they must be the ones zembra_en.ts gives (Qt's English rule: the first form for 1,
+// the second for any other count).
+void TestSearchPopup::builtInEnglishPluralsMatchTheTranslation_data()
+{
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QFile file(QStringLiteral(ZEMBRA_EN_TS));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QXmlStreamReader ts(&file);
+    QByteArray context;
+    QByteArray source;
+    QStringList forms;
+    int messages = 0;
+    while (!ts.atEnd()) {
+        ts.readNext();
+        if (ts.isStartElement() && ts.name() == u"name")
+            context = ts.readElementText().toUtf8();
+        else if (ts.isStartElement() && ts.name() == u"source")
+            source = ts.readElementText().toUtf8();
+        else if (ts.isStartElement() && ts.name() == u"numerusform")
+            forms << ts.readElementText();
+        else if (ts.isEndElement() && ts.name() == u"message") {
+            QCOMPARE(forms.size(), 2);
+            for (int count : {0, 1, 2, 11})
+                QTest::addRow("%s %d", source.constData(), count)
+                    << context << source << count << forms.at(count == 1 ? 0 : 1);
+            forms.clear();
+            ++messages;
+        }
+    }
+    QVERIFY2(!ts.hasError(), qPrintable(ts.errorString()));
+    QVERIFY(messages > 0);
+}
+
+void TestSearchPopup::builtInEnglishPluralsMatchTheTranslation()
+{
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, source);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    const QString builtIn = zembra::detail::builtInEnglishPlural(context, source, count);
+    QCOMPARE(builtIn.isNull() ? QString::fromUtf8(source) : builtIn, expected);
 }
 
 QTEST_MAIN(TestSearchPopup)
