@@ -7,7 +7,7 @@
 // BM_SearchRank is the ranking alone; BM_SearchOpen reads the menus, shows the popup and
 // paints it, then closes it.
 #include "benchmain.h"
-#include "itemsearch.h"
+#include "search/itemsearch.h"
 #include "zembrahost.h"
 #include "menu/buildmenu.h"
 #include "menu/menurows.h"

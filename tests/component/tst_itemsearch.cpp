@@ -1,5 +1,5 @@
 // Ranking rules of the search popup, on the paths the demo's menu offers.
-#include "itemsearch.h"
+#include "search/itemsearch.h"
 
 #include "../support/demosearchpaths.h"
 

@@ -1,5 +1,5 @@
 // The search popup over a plain menu bar: what it offers, and the keys that drive it.
-#include "searchpopup.h"
+#include "search/searchpopup.h"
 
 #include "../support/demosearchpaths.h"
 

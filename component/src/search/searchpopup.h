@@ -5,7 +5,7 @@
 // choosing one triggers that item's QAction: the same path as a click in its menu.
 #pragma once
 
-#include "itemsearch.h"
+#include "search/itemsearch.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -2,8 +2,8 @@
 // Windows key codes and exceptions. The key-code table is used here and nowhere else.
 #include "zembra/zembra.h"
 
-#include "menubar_p.h"
-#include "translation.h"
+#include "core/menubar_p.h"
+#include "common/translation.h"
 #include "zembra/keytable.h"
 #include "zembra/menubar.h"
 

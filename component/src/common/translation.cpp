@@ -1,4 +1,4 @@
-#include "translation.h"
+#include "common/translation.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -11,7 +11,7 @@
 // any namespace, as Q_INIT_RESOURCE must be.
 static void registerTranslationResources()
 {
-    Q_INIT_RESOURCE(zembra_translations_translations);
+    Q_INIT_RESOURCE(zembra_objects_translations);
 }
 
 namespace zembra::detail {

@@ -1,11 +1,11 @@
 #include "zembra/menubar.h"
 
-#include "accessibility.h"
-#include "choosable.h"
-#include "keyboardmode.h"
-#include "menubar_p.h"
-#include "searchpopup.h"
-#include "translation.h"
+#include "accessibility/accessibility.h"
+#include "common/choosable.h"
+#include "core/keyboardmode.h"
+#include "core/menubar_p.h"
+#include "search/searchpopup.h"
+#include "common/translation.h"
 
 #include <QAction>
 #include <QApplication>

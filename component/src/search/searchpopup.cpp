@@ -1,8 +1,8 @@
-#include "searchpopup.h"
+#include "search/searchpopup.h"
 
-#include "announcement.h"
-#include "choosable.h"
-#include "translation.h"
+#include "common/announcement.h"
+#include "common/choosable.h"
+#include "common/translation.h"
 
 #include <QAbstractListModel>
 #include <QAccessible>

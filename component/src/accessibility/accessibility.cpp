@@ -1,8 +1,8 @@
-#include "accessibility.h"
+#include "accessibility/accessibility.h"
 
-#include "announcement.h"
-#include "choosable.h"
-#include "itemsearch.h"
+#include "common/announcement.h"
+#include "common/choosable.h"
+#include "search/itemsearch.h"
 #include "zembra/menubar.h"
 
 #include <QAccessible>

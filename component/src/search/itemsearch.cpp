@@ -1,4 +1,4 @@
-#include "itemsearch.h"
+#include "search/itemsearch.h"
 
 #include <algorithm>
 #include <numeric>

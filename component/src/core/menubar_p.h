@@ -2,7 +2,7 @@
 // objects and filters it installs on its window.
 #pragma once
 
-#include "consolekeys.h"
+#include "shortcuts/consolekeys.h"
 #include "zembra/menubar.h"
 #include "zembra/zembra.h"
 
