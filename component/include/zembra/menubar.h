@@ -23,9 +23,6 @@ class QMenuBar;
 /// The zembra menu component.
 namespace zembra {
 
-class Zembra;
-class ZembraItems;
-
 namespace detail {
 class MenuBarPrivate;
 }
@@ -217,7 +214,9 @@ public:
      *
      * Typing filters; Up, Down, Page Up and Page Down move; Enter chooses, exactly as the
      * item's menu does; Escape closes and gives the focus back. Does nothing while the
-     * window is hidden or when the window has deleted the bar.
+     * window is hidden or when the window has deleted the bar. The popup is made on first
+     * use, as a child of this object's parent when that is a widget of the window, else of
+     * the window.
      */
     void openSearch();
 
@@ -237,8 +236,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class Zembra;
-    friend class ZembraItems;
     std::unique_ptr<detail::MenuBarPrivate> d;
 };
 

@@ -227,10 +227,13 @@ public:
     /// How many items were added.
     qint32 Count() const;
 
-private:
-    friend class Zembra;
+    /// What ties a collection to its component; defined inside the library only, so
+    /// that only the component can make a collection.
     struct Private;
-    explicit ZembraItems(std::unique_ptr<Private> d);
+    /// Made by the component (Zembra::MenuItems()); nothing outside it can name a Private.
+    explicit ZembraItems(const Private &component);
+
+private:
     std::unique_ptr<Private> d;
 };
 

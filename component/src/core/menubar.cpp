@@ -54,7 +54,7 @@ QList<QKeyCombination> readings(QKeyCombination pressed)
 } // namespace
 
 MenuBarPrivate::MenuBarPrivate(MenuBar *owner, QMainWindow *host)
-    : q(owner), window(host), popupParent(host)
+    : q(owner), window(host)
 {
 }
 
@@ -85,46 +85,37 @@ const MenuBarPrivate::Item *MenuBarPrivate::byKey(const QString &key) const
     return number ? byNumber(number) : nullptr;
 }
 
-void MenuBarPrivate::trackEnabled(qint32 number)
-{
-    Item *item = find(number);
-    if (item && item->action && item->action->isVisible())
-        item->enabledWhenShown = item->action->isEnabled();
-}
-
 QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemOptions &options,
-                             Failure &failure)
+                             QString &why)
 {
-    const auto fail = [&failure](Status status, const QString &message) {
-        failure = {status, message};
+    const auto fail = [&why](const QString &message) {
+        why = message;
         return nullptr;
     };
     if (!bar)
-        return fail(Status::InvalidArgument,
-                    QStringLiteral("the menu bar is gone (its window deleted it)"));
+        return fail(QStringLiteral("the menu bar is gone (its window deleted it)"));
     const Item *parent = nullptr;
     if (parentAction) {
         parent = byAction(parentAction);
         if (!parent)
-            return fail(Status::InvalidArgument,
-                        QStringLiteral("the parent is not an item of this menu bar"));
+            return fail(QStringLiteral("the parent is not an item of this menu bar"));
         if (parentAction->isSeparator())
-            return fail(Status::InvalidArgument,
-                        QStringLiteral("item %1 (%2) is a separator and cannot hold items")
+            return fail(QStringLiteral("item %1 (%2) is a separator and cannot hold items")
                             .arg(parent->number)
                             .arg(describeKey(parent->key)));
     }
     if (!options.key.isEmpty() && m_numberByKey.contains(options.key))
-        return fail(Status::DuplicateKey, QStringLiteral("the key \"%1\" is already used by item %2")
+        return fail(QStringLiteral("the key \"%1\" is already used by item %2")
                                               .arg(options.key)
                                               .arg(m_numberByKey.value(options.key)));
     if (m_lastNumber == std::numeric_limits<qint32>::max())
-        return fail(Status::OutOfRange, QStringLiteral("the menu is full"));
+        return fail(QStringLiteral("the menu is full"));
     const qint32 parentNumber = parent ? parent->number : 0;
     const qint32 number = m_lastNumber + 1;
 
-    // Build everything while it is still private, so a throw leaves nothing behind.
-    auto action = std::make_unique<QAction>();
+    // Every check is behind us: from here the call succeeds. Running out of memory is
+    // treated as Qt treats it, as the end of the program.
+    auto *action = new QAction(q);
     // A separator draws no icon, but keeps the one it was given, as the action holds it.
     // A new action has no icon and no shortcut: each setter notifies, so only what is
     // there is set.
@@ -143,66 +134,38 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     }
     action->setEnabled(options.enabled);
     action->setVisible(options.visible);
+    QObject::connect(action, &QAction::triggered, q, [this, action] {
+        // Qt's menus trigger neither separators nor heads, but a program's code may.
+        // The handler may delete the bar or end the program: touch nothing after it.
+        if (isChoosable(*action))
+            emit q->itemChosen(action);
+    });
+    announceToggles(action);
 
-    // Room first, so that attaching below cannot fail on an allocation.
-    if (m_items.size() == m_items.capacity())
-        m_items.reserve(m_items.size() * 2 + 16);
-    m_numberByAction.reserve(m_numberByAction.size() + 1);
-    if (!options.key.isEmpty())
-        m_numberByKey.reserve(m_numberByKey.size() + 1);
-
-    std::unique_ptr<QMenu> newSubmenu;
     if (parentAction && !parentAction->menu()) {
         // The first child turns its parent into a submenu head. Owned by the bar, which the
         // window owns.
-        newSubmenu = std::make_unique<QMenu>(bar.data());
-        applyFont(*newSubmenu);
+        auto *submenu = new QMenu(bar.data());
+        applyFont(*submenu);
+        parentAction->setMenu(submenu);
     }
-
-    // Attach. Qt may still throw std::bad_alloc in here; then every step taken is undone,
-    // and the unique_ptrs delete the action (which leaves the menus it was added to) and a
-    // submenu made for this item.
-    QAction *attached = action.get();
-    try {
-        attached->setParent(q);
-        QObject::connect(attached, &QAction::triggered, q, [this, attached] {
-            // Qt's menus trigger neither separators nor heads, but a program's code may.
-            // The handler may delete the bar or end the program: touch nothing after it.
-            if (isChoosable(*attached))
-                emit q->itemChosen(attached);
-        });
-        QObject::connect(attached, &QAction::changed, q, [this, number] { trackEnabled(number); });
-        announceToggles(attached);
-        if (newSubmenu)
-            parentAction->setMenu(newSubmenu.get());
-        QWidget *container = parentAction ? static_cast<QWidget *>(parentAction->menu())
-                                          : static_cast<QWidget *>(bar.data());
-        container->insertAction(before, attached);
-        m_items.push_back(Item{number, options.key, parentNumber, attached, options.enabled});
-        m_numberByAction.insert(attached, number);
-        if (!options.key.isEmpty())
-            m_numberByKey.insert(options.key, number);
-    } catch (...) {
-        m_numberByKey.remove(options.key);
-        m_numberByAction.remove(attached);
-        if (!m_items.empty() && m_items.back().number == number)
-            m_items.pop_back();
-        if (newSubmenu)
-            parentAction->setMenu(static_cast<QMenu *>(nullptr));
-        throw;
-    }
-    action.release();
-    newSubmenu.release();
+    QWidget *container = parentAction ? static_cast<QWidget *>(parentAction->menu())
+                                      : static_cast<QWidget *>(bar.data());
+    container->insertAction(before, action);
+    m_items.push_back(Item{number, options.key, parentNumber, action});
+    m_numberByAction.insert(action, number);
+    if (!options.key.isEmpty())
+        m_numberByKey.insert(options.key, number);
     m_lastNumber = number;
     checkInvariants();
-    return attached;
+    return action;
 }
 
-bool MenuBarPrivate::remove(QAction *action, Failure &failure)
+bool MenuBarPrivate::remove(QAction *action, QString &why)
 {
     const Item *found = byAction(action);
     if (!found) {
-        failure = {Status::InvalidArgument, QStringLiteral("the action is not an item of this menu bar")};
+        why = QStringLiteral("the action is not an item of this menu bar");
         return false;
     }
     const qint32 parentNumber = found->parent;
@@ -274,17 +237,15 @@ bool MenuBarPrivate::claims(QKeyCombination pressed) const
     return false;
 }
 
-std::optional<Failure> searchShortcutFault(const QKeySequence &keys)
+std::optional<QString> searchShortcutFault(const QKeySequence &keys)
 {
     const QString shown = keys.toString(QKeySequence::PortableText);
     if (keys.count() > 1)
-        return Failure{Status::InvalidArgument,
-                       QStringLiteral("the search shortcut must be one key combination such as "
-                                      "Ctrl+Alt+I, not the sequence \"%1\"")
-                           .arg(shown)};
+        return QStringLiteral("the search shortcut must be one key combination such as "
+                              "Ctrl+Alt+I, not the sequence \"%1\"")
+            .arg(shown);
     if (keys.count() == 1 && (keys[0].key() == Qt::Key_unknown || keys[0].key() == 0))
-        return Failure{Status::InvalidArgument,
-                       QStringLiteral("the search shortcut \"%1\" names no key").arg(shown)};
+        return QStringLiteral("the search shortcut \"%1\" names no key").arg(shown);
     return std::nullopt;
 }
 
@@ -369,9 +330,9 @@ void chooseLater(QAction *item)
         Qt::QueuedConnection);
 }
 
-void warn(const char *call, const detail::Failure &failure)
+void warn(const char *call, const QString &why)
 {
-    qWarning("zembra::MenuBar::%s: %s", call, qUtf8Printable(failure.message));
+    qWarning("zembra::MenuBar::%s: %s", call, qUtf8Printable(why));
 }
 
 // The convenience calls' one shortcut, or none.
@@ -422,25 +383,24 @@ MenuBar::~MenuBar()
 
 QAction *MenuBar::add(QAction *parent, const ItemOptions &item)
 {
-    detail::Failure failure;
-    QAction *added = d->add(parent, nullptr, item, failure);
+    QString why;
+    QAction *added = d->add(parent, nullptr, item, why);
     if (!added)
-        warn("add", failure);
+        warn("add", why);
     return added;
 }
 
 QAction *MenuBar::insert(QAction *before, const ItemOptions &item)
 {
-    detail::Failure failure{Status::InvalidArgument,
-                            QStringLiteral("the item to insert before is not an item of this menu bar")};
+    QString why = QStringLiteral("the item to insert before is not an item of this menu bar");
     const detail::MenuBarPrivate::Item *next = d->byAction(before);
     QAction *added = nullptr;
     if (next) {
         const auto *parent = d->byNumber(next->parent);
-        added = d->add(parent ? parent->action.data() : nullptr, before, item, failure);
+        added = d->add(parent ? parent->action.data() : nullptr, before, item, why);
     }
     if (!added)
-        warn("insert", failure);
+        warn("insert", why);
     return added;
 }
 
@@ -475,10 +435,10 @@ QAction *MenuBar::addSeparator(QAction *parent)
 
 bool MenuBar::remove(QAction *item)
 {
-    detail::Failure failure;
-    if (d->remove(item, failure))
+    QString why;
+    if (d->remove(item, why))
         return true;
-    warn("remove", failure);
+    warn("remove", why);
     return false;
 }
 
@@ -610,8 +570,12 @@ void MenuBar::openSearch()
     QWidget *host = d->window;
     if (!d->bar || !host || !host->isVisible())
         return;
-    if (!d->search)
-        d->search = new SearchPopup(d->popupParent ? d->popupParent.data() : host);
+    if (!d->search) {
+        // Owned by the widget this bar belongs to (a widget of the window that holds it),
+        // else by the window, and so gone with whichever goes first.
+        auto *owner = qobject_cast<QWidget *>(parent());
+        d->search = new SearchPopup(owner && owner->window() == host ? owner : host);
+    }
     d->search->open(*d->bar, host);
 }
 

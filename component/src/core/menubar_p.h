@@ -4,7 +4,6 @@
 
 #include "shortcuts/consolekeys.h"
 #include "zembra/menubar.h"
-#include "zembra/zembra.h"
 
 #include <QHash>
 #include <QKeyCombination>
@@ -22,15 +21,8 @@ class SearchPopup;
 
 namespace zembra::detail {
 
-// Why a call on the items failed, as the contract's face reports it (an exception) and
-// the Qt-style API does (a warning).
-struct Failure {
-    Status status = Status::InvalidArgument;
-    QString message;
-};
-
 // Why `keys` cannot open the search popup, or nothing when it can.
-std::optional<Failure> searchShortcutFault(const QKeySequence &keys);
+std::optional<QString> searchShortcutFault(const QKeySequence &keys);
 
 // Invariants (checkInvariants() asserts their cheap part in debug builds after every
 // change):
@@ -41,9 +33,7 @@ std::optional<Failure> searchShortcutFault(const QKeySequence &keys);
 // - the key index holds exactly the non-empty keys, each once; the action index holds
 //   every item's action.
 // What the user can change (text, icon, shortcuts, check mark, enabled, visible) lives in
-// the action alone and is read from there. The one exception: Qt disables a hidden
-// action, so for a hidden item the enabled state it had while last shown (or was added
-// with) is kept beside it.
+// the action alone and is read from there.
 class MenuBarPrivate {
 public:
     struct Item {
@@ -51,16 +41,16 @@ public:
         QString key;
         qint32 parent;            // 0 for the bar
         QPointer<QAction> action; // a child of the MenuBar
-        bool enabledWhenShown;    // what isEnabled() gives while the item is shown
     };
 
     MenuBarPrivate(MenuBar *owner, QMainWindow *window);
 
-    // Validates everything first, then builds the Qt objects, then attaches them: a
-    // rejected or failing call (std::bad_alloc included) changes nothing. `parent` nullptr
-    // is the bar; `before` nullptr appends, else `before` must be in `parent`'s menu.
-    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, Failure &failure);
-    bool remove(QAction *action, Failure &failure);
+    // Validates everything first, then builds: a rejected call changes nothing. `parent`
+    // nullptr is the bar; `before` nullptr appends, else `before` must be in `parent`'s
+    // menu.
+    // On failure `why` names the cause.
+    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, QString &why);
+    bool remove(QAction *action, QString &why);
 
     const Item *byNumber(qint32 number) const;
     const Item *byAction(const QAction *action) const;
@@ -92,7 +82,6 @@ public:
     QFont font;
     QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
     QPointer<SearchPopup> search; // made on first use
-    QPointer<QWidget> popupParent; // the window, unless told otherwise
     std::unique_ptr<ConsoleSwitchKeys> consoleKeys;
     // The last menu of this bar to open did so while Alt was down, and Alt has not come up
     // since.
@@ -101,7 +90,6 @@ public:
 private:
     bool isOwnMenu(QObject *object) const;
     Item *find(qint32 number);
-    void trackEnabled(qint32 number);
     void checkInvariants() const;
 
     std::vector<Item> m_items;
