@@ -109,6 +109,8 @@ private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
     void shortcutsBeatAFocusedTextBox_data();
     void shortcutsBeatAFocusedTextBox();
+    void noShortcutChoosesAnItemUnderAnUnreachableHead_data();
+    void noShortcutChoosesAnItemUnderAnUnreachableHead();
     void buildAndUnbuild_data();
     void buildAndUnbuild();
     void failuresWarnAndChangeNothing_data();
@@ -176,6 +178,66 @@ void tst_MenuBar::shortcutsBeatAFocusedTextBox()
         QCOMPARE(chosen.size(), 0);
         QVERIFY(w.edit->hasSelectedText());
     }
+}
+
+void tst_MenuBar::noShortcutChoosesAnItemUnderAnUnreachableHead_data()
+{
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QKeySequence>("pressed");
+    QTest::addColumn<QString>("unreachable"); // the head that is disabled or hidden
+    QTest::addColumn<bool>("hidden");
+
+    using Key = QKeySequence;
+    const Key plain(Qt::CTRL | Qt::Key_K);
+    const Key plus(Qt::CTRL | Qt::Key_Plus);
+    const Key shiftTyped(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
+    const Key selectAll(Qt::CTRL | Qt::Key_A);
+    for (const char *head : {"title", "submenu head"}) {
+        for (const bool hidden : {false, true}) {
+            const QString state = QLatin1String(hidden ? "hidden " : "disabled ") + QLatin1String(head);
+            QTest::addRow("%s, its own shortcut", qPrintable(state)) << plain << plain << head << hidden;
+            QTest::addRow("%s, Ctrl++ typed with Shift", qPrintable(state)) << plus << shiftTyped << head << hidden;
+            QTest::addRow("%s, the box's Select All", qPrintable(state)) << selectAll << selectAll << head << hidden;
+        }
+    }
+}
+
+void tst_MenuBar::noShortcutChoosesAnItemUnderAnUnreachableHead()
+{
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QKeySequence, pressed);
+    QFETCH(QString, unreachable);
+    QFETCH(bool, hidden);
+
+    Window w;
+    QAction *title = w.bar->addMenu(QStringLiteral("&Edit"));
+    QAction *head = w.bar->addItem(title, QStringLiteral("&More"));
+    QAction *item = w.bar->add(head, {.kind = ItemKind::Check, .text = QStringLiteral("&It"),
+                                      .shortcuts = {shortcut}});
+    QVERIFY(item);
+    QAction *off = unreachable == u"title" ? title : head;
+    if (hidden)
+        off->setVisible(false);
+    else
+        off->setEnabled(false);
+    QVERIFY(w.showWithFocusInBox());
+    w.edit->setCursorPosition(0);
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+
+    QTest::keyClick(w.edit, pressed[0].key(), pressed[0].keyboardModifiers());
+    QTest::qWait(0);
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(!item->isChecked());
+    if (pressed == QKeySequence(Qt::CTRL | Qt::Key_A))
+        QVERIFY(w.edit->hasSelectedText()); // the box kept its key
+
+    // Reachable again, the same key chooses it.
+    off->setVisible(true);
+    off->setEnabled(true);
+    w.edit->deselect();
+    QTest::keyClick(w.edit, pressed[0].key(), pressed[0].keyboardModifiers());
+    QTRY_COMPARE(chosen.size(), 1);
+    QVERIFY(item->isChecked());
 }
 
 void tst_MenuBar::buildAndUnbuild_data()

@@ -85,8 +85,9 @@ struct ItemOptions {
  * Beyond its own widgets the bar installs, for as long as it lives:
  * - an application-wide event filter that looks only at key events addressed to widgets
  *   of its window. A focused text box claims keys such as Ctrl+C or Delete before any
- *   shortcut sees them; the filter lets an enabled, shown item's shortcut win there, so an
- *   item's shown shortcut always chooses it. The same filter opens the search popup
+ *   shortcut sees them; the filter lets the shortcut of an item that can be chosen win
+ *   there, so an item's shown shortcut always chooses it. An item can be chosen while it
+ *   and every head above it up to the bar are enabled and shown, however it is chosen. The same filter opens the search popup
  *   (searchShortcut()) and makes F10 enter keyboard mode, unless an item owns those keys;
  * - on X11, a native event filter that takes the keymap's console-switch keys
  *   (XF86Switch_VT_1..12) reaching the window as the Ctrl+Alt+F1..F12 they were typed as;
@@ -223,7 +224,8 @@ public:
 signals:
     /**
      * @brief The user chose `item`: an enabled, shown item that is neither a separator nor
-     *        a submenu head, by any way (menu, shortcut, search popup, screen reader).
+     *        a submenu head, in no menu of a disabled or hidden head, by any way (menu,
+     *        shortcut, search popup, screen reader).
      *
      * Emitted from the action's QAction::triggered, before the slots a program connects to
      * it; a check item has toggled already.

@@ -401,8 +401,9 @@ public:
     void openSearch();
 
 signals:
-    /// The user chose an enabled item that is neither a separator nor a submenu head. A
-    /// check item has already toggled. A handler may destroy the component or end the
+    /// The user chose an item (MenuBar::itemChosen()): enabled, shown, neither a separator
+    /// nor a submenu head, under heads that are enabled and shown. A check item has
+    /// already toggled. A handler may destroy the component or end the
     /// process before returning.
     void ItemClick(qint32 ItemIndex);
 

@@ -1,11 +1,12 @@
 #include "zembra/menubar.h"
 
+#include "core/menubar_p.h"
+
 #include "accessibility/accessibility.h"
 #include "common/choosable.h"
-#include "core/keyboardmode.h"
-#include "core/menubar_p.h"
-#include "search/searchpopup.h"
 #include "common/translation.h"
+#include "core/keyboardmode.h"
+#include "search/searchpopup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,29 +27,6 @@ namespace {
 QString describeKey(const QString &key)
 {
     return key.isEmpty() ? QStringLiteral("no key") : QStringLiteral("key \"%1\"").arg(key);
-}
-
-// For punctuation typed with Shift (the "+" of most layouts), the same key without Shift,
-// which Qt's shortcut map tries as well, so that Ctrl++ answers the Ctrl+Shift+= a user
-// types.
-std::optional<QKeyCombination> shiftlessReading(QKeyCombination pressed)
-{
-    const Qt::Key key = pressed.key();
-    const bool punctuation = key > Qt::Key_Space && key <= Qt::Key_AsciiTilde &&
-                             !(key >= Qt::Key_A && key <= Qt::Key_Z) &&
-                             !(key >= Qt::Key_0 && key <= Qt::Key_9);
-    if (!punctuation || !pressed.keyboardModifiers().testFlag(Qt::ShiftModifier))
-        return std::nullopt;
-    return QKeyCombination(pressed.keyboardModifiers() & ~Qt::ShiftModifier, key);
-}
-
-// The combinations a key press may stand for, as Qt's shortcut map tries them.
-QList<QKeyCombination> readings(QKeyCombination pressed)
-{
-    QList<QKeyCombination> all{pressed};
-    if (const auto shiftless = shiftlessReading(pressed))
-        all << *shiftless;
-    return all;
 }
 
 } // namespace
@@ -137,10 +115,11 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     QObject::connect(action, &QAction::triggered, q, [this, action] {
         // Qt's menus trigger neither separators nor heads, but a program's code may.
         // The handler may delete the bar or end the program: touch nothing after it.
-        if (isChoosable(*action))
+        if (canBeChosen(*action))
             emit q->itemChosen(action);
     });
     announceToggles(action);
+    shortcuts.add(action);
 
     if (parentAction && !parentAction->menu()) {
         // The first child turns its parent into a submenu head. Owned by the bar, which the
@@ -183,6 +162,7 @@ bool MenuBarPrivate::remove(QAction *action, QString &why)
         Item *item = find(number);
         m_numberByKey.remove(item->key);
         m_items.erase(m_items.begin() + (item - m_items.data()));
+        shortcuts.remove(gone);
         // Out of every menu now; deleted from the event loop, since the item may be
         // removing itself from inside its own trigger.
         QObject::disconnect(gone, nullptr, q, nullptr);
@@ -206,47 +186,6 @@ bool MenuBarPrivate::remove(QAction *action, QString &why)
     }
     checkInvariants();
     return true;
-}
-
-QAction *MenuBarPrivate::shortcutOwner(QKeyCombination pressed) const
-{
-    const QList<QKeyCombination> wanted = readings(pressed);
-    for (const Item &item : m_items) {
-        QAction *action = item.action;
-        if (!action || !isChoosable(*action))
-            continue;
-        for (const QKeySequence &shortcut : action->shortcuts())
-            if (shortcut.count() == 1 && wanted.contains(shortcut[0]))
-                return action;
-    }
-    return nullptr;
-}
-
-bool MenuBarPrivate::claims(QKeyCombination pressed) const
-{
-    const QList<QKeyCombination> wanted = readings(pressed);
-    for (const Item &item : m_items) {
-        const QAction *action = item.action;
-        if (!action || !isChoosable(*action))
-            continue;
-        for (const QKeySequence &shortcut : action->shortcuts())
-            for (int i = 0; i < shortcut.count(); ++i)
-                if (wanted.contains(shortcut[i]))
-                    return true;
-    }
-    return false;
-}
-
-std::optional<QString> searchShortcutFault(const QKeySequence &keys)
-{
-    const QString shown = keys.toString(QKeySequence::PortableText);
-    if (keys.count() > 1)
-        return QStringLiteral("the search shortcut must be one key combination such as "
-                              "Ctrl+Alt+I, not the sequence \"%1\"")
-            .arg(shown);
-    if (keys.count() == 1 && (keys[0].key() == Qt::Key_unknown || keys[0].key() == 0))
-        return QStringLiteral("the search shortcut \"%1\" names no key").arg(shown);
-    return std::nullopt;
 }
 
 void MenuBarPrivate::applyFont(QMenu &menu) const
@@ -324,7 +263,7 @@ void chooseLater(QAction *item)
     QMetaObject::invokeMethod(
         item,
         [action = QPointer<QAction>(item)] {
-            if (action && detail::isChoosable(*action))
+            if (action && detail::canBeChosen(*action))
                 action->trigger();
         },
         Qt::QueuedConnection);
@@ -361,7 +300,7 @@ MenuBar::MenuBar(QMainWindow *window)
     qApp->installEventFilter(this);
 
     d->consoleKeys = std::make_unique<detail::ConsoleSwitchKeys>(window, [this](QKeyCombination keys) {
-        QAction *owner = d->shortcutOwner(keys);
+        QAction *owner = d->shortcuts.owner(keys);
         if (!owner)
             return;
         // From the event loop, not from inside the X event: the handler may delete this
@@ -552,17 +491,17 @@ void MenuBar::unsetFont()
 
 bool MenuBar::setSearchShortcut(const QKeySequence &keys)
 {
-    if (const auto fault = detail::searchShortcutFault(keys)) {
+    if (const auto fault = detail::ShortcutRule::searchShortcutFault(keys)) {
         warn("setSearchShortcut", *fault);
         return false;
     }
-    d->searchShortcut = keys;
+    d->shortcuts.setSearchShortcut(keys);
     return true;
 }
 
 QKeySequence MenuBar::searchShortcut() const
 {
-    return d->searchShortcut;
+    return d->shortcuts.searchShortcut();
 }
 
 void MenuBar::openSearch()
@@ -583,45 +522,34 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (d->isLateAltPress(watched, event))
         return true;
-    // Text boxes claim keys such as Ctrl+C or Delete through ShortcutOverride. A menu whose
-    // shown shortcut did something else would look broken, so an enabled item's shortcut
-    // wins while the focus is anywhere in this window. Every other event passes untouched.
-    const bool keyPress = event->type() == QEvent::KeyPress;
-    if ((event->type() != QEvent::ShortcutOverride && !keyPress) || !watched->isWidgetType())
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
+        !watched->isWidgetType() || !d->window ||
+        static_cast<QWidget *>(watched)->window() != d->window)
         return false;
-    if (!d->window || static_cast<QWidget *>(watched)->window() != d->window)
+    const QKeyCombination pressed = detail::pressedKeys(*static_cast<QKeyEvent *>(event));
+    const detail::KeyVerdict verdict =
+        event->type() == QEvent::ShortcutOverride
+            ? d->shortcuts.onShortcutOverride(pressed)
+            : d->shortcuts.onKeyPress(pressed, d->bar && d->bar->isVisible());
+    switch (verdict.kind) {
+    case detail::KeyVerdict::PassOn:
         return false;
-    const auto *keyEvent = static_cast<QKeyEvent *>(event);
-    const QKeyCombination pressed(keyEvent->modifiers() & ~Qt::KeypadModifier,
-                                  Qt::Key(keyEvent->key()));
-    if (keyPress) {
-        // F10 enters the bar's keyboard mode, as on other desktops, unless an item owns
-        // it (then its shortcut took the key before it got here).
-        if (pressed == QKeyCombination(Qt::Key_F10) && d->bar && d->bar->isVisible()) {
-            detail::toggleKeyboardMode(*d->bar);
-            return true;
-        }
-        // Punctuation typed with Shift that the platform's shortcut map read only as typed
-        // (Ctrl+Shift++ for Ctrl++): the item it stands for, from the event loop, since its
-        // handler may delete this bar. Other keys need no look at the items.
-        if (detail::shiftlessReading(pressed)) {
-            if (QAction *owner = d->shortcutOwner(pressed); owner && !owner->shortcuts().contains(pressed)) {
-                chooseLater(owner);
-                return true;
-            }
-        }
-        // The search shortcut is not registered with Qt's shortcut map: a key press only
-        // arrives here when no item's shortcut took the keys first, so an item always wins.
-        if (d->searchShortcut.isEmpty() || d->searchShortcut[0] != pressed)
-            return false;
+    case detail::KeyVerdict::LeaveToShortcutMap:
+        // Not accepted, so the shortcut map goes on to the item's action.
+        event->ignore();
+        return true;
+    case detail::KeyVerdict::Choose:
+        // From the event loop, since the item's handler may delete this bar.
+        chooseLater(verdict.item);
+        return true;
+    case detail::KeyVerdict::ToggleKeyboardMode:
+        detail::toggleKeyboardMode(*d->bar);
+        return true;
+    case detail::KeyVerdict::OpenSearch:
         openSearch();
         return true;
     }
-    if (!d->claims(pressed))
-        return false;
-    // Not accepted, so the shortcut map goes on to the item's action.
-    event->ignore();
-    return true;
+    return false;
 }
 
 } // namespace zembra

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shortcuts/consolekeys.h"
+#include "shortcuts/shortcutrule.h"
 #include "zembra/menubar.h"
 
 #include <QHash>
@@ -20,9 +21,6 @@ class SearchPopup;
 }
 
 namespace zembra::detail {
-
-// Why `keys` cannot open the search popup, or nothing when it can.
-std::optional<QString> searchShortcutFault(const QKeySequence &keys);
 
 // Invariants (checkInvariants() asserts their cheap part in debug builds after every
 // change):
@@ -57,13 +55,6 @@ public:
     const Item *byKey(const QString &key) const;
     qsizetype count() const { return qsizetype(m_items.size()); }
 
-    // The choosable item whose one-combination shortcut is `pressed` or, for punctuation
-    // typed with Shift, `pressed` without Shift.
-    QAction *shortcutOwner(QKeyCombination pressed) const;
-    // Whether a choosable item's shortcut has `pressed` (or that reading without Shift)
-    // anywhere in it.
-    bool claims(QKeyCombination pressed) const;
-
     void applyFont(QMenu &menu) const;
     // The font on the bar and on every menu under it.
     void applyFontToAll() const;
@@ -80,7 +71,8 @@ public:
     QPointer<QMenuBar> bar;
     bool fontSet = false;
     QFont font;
-    QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
+    // Every item's action, in number order, and the bar's own keys.
+    ShortcutRule shortcuts;
     QPointer<SearchPopup> search; // made on first use
     std::unique_ptr<ConsoleSwitchKeys> consoleKeys;
     // The last menu of this bar to open did so while Alt was down, and Alt has not come up

@@ -206,7 +206,7 @@ public:
                 return action->isChecked() ? Qt::Checked : Qt::Unchecked;
             return {};
         case kAvailableRole:
-            return action && isAvailable(*action);
+            return action && detail::canBeChosen(*action);
         case kShortcutRole:
         case Qt::AccessibleDescriptionRole:
             return action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
@@ -229,23 +229,6 @@ private:
     ItemSearch m_search;
     std::vector<qsizetype> m_rows;
 };
-
-bool isAvailable(const QAction &item)
-{
-    if (!detail::isChoosable(item))
-        return false;
-    // Its menu opens only when every head above it can be reached.
-    for (const QAction *action = &item; action;) {
-        const QMenu *menu = nullptr;
-        for (QObject *holder : action->associatedObjects())
-            if ((menu = qobject_cast<QMenu *>(holder)))
-                break;
-        action = menu ? menu->menuAction() : nullptr;
-        if (action && !detail::isReachable(*action))
-            return false;
-    }
-    return true;
-}
 
 std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 {
@@ -434,7 +417,7 @@ void SearchPopup::choose(const QModelIndex &index)
     const QPointer<QAction> action = m_model->action(index);
     // As in its menu, an unavailable item is not chosen and the popup stays open. The item
     // may have changed while the popup was open: what counts is its state now.
-    if (!action || !isAvailable(*action))
+    if (!action || !detail::canBeChosen(*action))
         return;
     close();
     action->trigger(); // may destroy this popup and its owner: nothing after this

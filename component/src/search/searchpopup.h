@@ -28,12 +28,9 @@ struct SearchItem {
 
 // The items under `bar` that a menu shows, in menu order (depth first): visible, not
 // separators, not submenu heads, nothing under a hidden head. Disabled items are listed
-// too, as their menus show them; see isAvailable.
+// too, as their menus show them; only those that can be chosen (canBeChosen()) are
+// chosen.
 std::vector<SearchItem> searchableItems(const QMenuBar &bar);
-
-// Whether choosing `item` would choose it: it and every head above it are enabled and
-// visible.
-bool isAvailable(const QAction &item);
 
 class SearchModel;
 
