@@ -116,7 +116,7 @@ void BM_SearchRank(benchmark::State &state)
     QStringList paths;
     for (int row = 0; row < list->model()->rowCount(); ++row)
         paths << list->model()->index(row, 0).data().toString();
-    const zembra::ItemSearch search(paths);
+    const zembra::detail::ItemSearch search(paths);
     const QString query = QString::fromUtf8(kQueries[size_t(state.range(1))]);
     for (auto _ : state)
         benchmark::DoNotOptimize(search.match(query));

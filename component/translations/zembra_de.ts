@@ -21,7 +21,18 @@
     </message>
 </context>
 <context>
-    <name>zembra::SearchPopup</name>
+    <name>zembra::Zembra</name>
+    <message>
+        <source>Menu component</source>
+        <translation>Menükomponente</translation>
+    </message>
+    <message>
+        <source>Places the menu bar on this window; it has no content of its own</source>
+        <translation>Stellt die Menüleiste dieses Fensters bereit; einen eigenen Inhalt hat sie nicht</translation>
+    </message>
+</context>
+<context>
+    <name>zembra::detail::SearchPopup</name>
     <message>
         <source>Find a menu item</source>
         <translation>Menüeintrag suchen</translation>
@@ -63,17 +74,6 @@
         <source>unavailable</source>
         <comment>a match that cannot be chosen, drawn greyed</comment>
         <translation>nicht verfügbar</translation>
-    </message>
-</context>
-<context>
-    <name>zembra::Zembra</name>
-    <message>
-        <source>Menu component</source>
-        <translation>Menükomponente</translation>
-    </message>
-    <message>
-        <source>Places the menu bar on this window; it has no content of its own</source>
-        <translation>Stellt die Menüleiste dieses Fensters bereit; einen eigenen Inhalt hat sie nicht</translation>
     </message>
 </context>
 </TS>

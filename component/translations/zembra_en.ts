@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
-    <name>zembra::SearchPopup</name>
+    <name>zembra::detail::SearchPopup</name>
     <message numerus="yes">
         <source>%n matches</source>
         <comment>how many menu items match the filter</comment>

@@ -35,7 +35,7 @@ struct Probe : QStyledItemDelegate {
 struct Fixture {
     std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
     QLineEdit *edit = new QLineEdit;
-    zembra::SearchPopup *popup = nullptr;
+    zembra::detail::SearchPopup *popup = nullptr;
     QAction *breakPoints = nullptr;
     QAction *table = nullptr;
     QAction *start = nullptr;
@@ -75,7 +75,7 @@ struct Fixture {
         bar->addAction(QStringLiteral("&Lone title"));
         bar->addAction(QStringLiteral("Hidden title"))->setVisible(false);
 
-        popup = new zembra::SearchPopup(window.get());
+        popup = new zembra::detail::SearchPopup(window.get());
         window->resize(424, 240);
     }
 

@@ -55,7 +55,7 @@ public:
     QString translate(const char *context, const char *sourceText, const char *,
                       int) const override
     {
-        if (qstrcmp(context, "zembra::SearchPopup") == 0 &&
+        if (qstrcmp(context, "zembra::detail::SearchPopup") == 0 &&
             qstrcmp(sourceText, "Type to find a menu item") == 0)
             return QStringLiteral("Befehl eingeben");
         return {};

@@ -163,32 +163,22 @@ public:
     bool remove(QAction *item);
 
     /// The item whose key is `key`, or `nullptr`; the empty key finds nothing.
-    QAction *find(const QString &key);
-    /// The item whose key is `key`, for reading.
-    const QAction *find(const QString &key) const;
+    QAction *find(const QString &key) const;
     /// The item with this number, or `nullptr` when there is none (any more).
-    QAction *item(qint32 number);
-    /// The item with this number, for reading.
-    const QAction *item(qint32 number) const;
+    QAction *item(qint32 number) const;
     /// The item's number, or 0 for an action that is not an item of this bar.
     qint32 number(const QAction *item) const;
     /// The item's key; empty for an item without one, or for an action of another owner.
     QString key(const QAction *item) const;
     /// The item that `item` was added under; `nullptr` for a title, or for another action.
-    QAction *parentItem(const QAction *item);
-    /// The item that `item` was added under, for reading.
-    const QAction *parentItem(const QAction *item) const;
+    QAction *parentItem(const QAction *item) const;
     /// Every item in menu order: each title followed by its menu, depth first.
-    QList<QAction *> items();
-    /// Every item in menu order, for reading.
-    QList<const QAction *> items() const;
+    QList<QAction *> items() const;
     /// How many items the bar holds.
     qsizetype count() const;
 
     /// The QMenuBar on the window; owned by the window, `nullptr` once the window deleted it.
-    QMenuBar *menuBar();
-    /// The QMenuBar on the window, for reading.
-    const QMenuBar *menuBar() const;
+    QMenuBar *menuBar() const;
 
     /// The font of the bar and its menus.
     QFont font() const;

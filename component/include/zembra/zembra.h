@@ -177,9 +177,6 @@ struct ItemDescription {
     }
 };
 
-/// The old name of the description, kept for programs written against it.
-using ItemRecord = ItemDescription;
-
 class Zembra;
 
 /**
@@ -239,8 +236,6 @@ private:
 
 /// A counted reference to the item collection.
 using MenuItemsRef = std::shared_ptr<ZembraItems>;
-/// A counted reference to the item collection, for reading only.
-using ConstMenuItemsRef = std::shared_ptr<const ZembraItems>;
 
 /// The attributes of a font as a program stores them.
 struct FontDescription {
@@ -362,32 +357,22 @@ public:
     ~Zembra() override;
 
     /// The collection; every call of it goes to this component's items.
-    MenuItemsRef MenuItems();
-    /// The collection, for reading.
-    ConstMenuItemsRef MenuItems() const;
+    MenuItemsRef MenuItems() const;
     /// The live font; the bar and every menu draw in it.
-    ZembraFont &Font();
-    /// The live font, for reading.
-    const ZembraFont &Font() const;
+    ZembraFont &Font() const;
 
     /// The item's action, owned by the component and valid for the component's life. A
     /// program may put it on a toolbar or read and change its state; triggering it chooses
     /// the item. Throws ZembraError(OutOfRange) outside 1..Count().
-    QAction *action(qint32 itemIndex);
-    /// The item's action, for reading.
-    const QAction *action(qint32 itemIndex) const;
+    QAction *action(qint32 itemIndex) const;
     /// The menu that the item heads, or nullptr while it has no children. Owned by the
     /// component. Throws ZembraError(OutOfRange) outside 1..Count().
-    QMenu *submenu(qint32 itemIndex);
-    /// The menu that the item heads, for reading.
-    const QMenu *submenu(qint32 itemIndex) const;
+    QMenu *submenu(qint32 itemIndex) const;
     /// The index of the item whose action this is, or 0 for any other action.
     qint32 indexOf(const QAction *action) const;
 
     /// The bar the component installed on its host window; owned by that window.
-    QMenuBar *menuBarWidget();
-    /// The bar, for reading.
-    const QMenuBar *menuBarWidget() const;
+    QMenuBar *menuBarWidget() const;
     /// The saved extent converted at 96 pixels per inch.
     QSize savedExtentInPixels() const;
 

@@ -1,8 +1,8 @@
 #include "accessibility/accessibility.h"
 
 #include "common/announcement.h"
+#include "common/caption.h"
 #include "common/choosable.h"
-#include "search/itemsearch.h"
 #include "zembra/menubar.h"
 
 #include <QAccessible>

@@ -381,26 +381,16 @@ bool MenuBar::remove(QAction *item)
     return false;
 }
 
-QAction *MenuBar::find(const QString &key)
+QAction *MenuBar::find(const QString &key) const
 {
     const auto *found = d->byKey(key);
     return found ? found->action.data() : nullptr;
 }
 
-const QAction *MenuBar::find(const QString &key) const
-{
-    return const_cast<MenuBar *>(this)->find(key);
-}
-
-QAction *MenuBar::item(qint32 number)
+QAction *MenuBar::item(qint32 number) const
 {
     const auto *found = d->byNumber(number);
     return found ? found->action.data() : nullptr;
-}
-
-const QAction *MenuBar::item(qint32 number) const
-{
-    return const_cast<MenuBar *>(this)->item(number);
 }
 
 qint32 MenuBar::number(const QAction *item) const
@@ -415,19 +405,14 @@ QString MenuBar::key(const QAction *item) const
     return found ? found->key : QString();
 }
 
-QAction *MenuBar::parentItem(const QAction *item)
+QAction *MenuBar::parentItem(const QAction *item) const
 {
     const auto *found = d->byAction(item);
     const auto *parent = found ? d->byNumber(found->parent) : nullptr;
     return parent ? parent->action.data() : nullptr;
 }
 
-const QAction *MenuBar::parentItem(const QAction *item) const
-{
-    return const_cast<MenuBar *>(this)->parentItem(item);
-}
-
-QList<QAction *> MenuBar::items()
+QList<QAction *> MenuBar::items() const
 {
     QList<QAction *> ordered;
     if (!d->bar)
@@ -449,23 +434,12 @@ QList<QAction *> MenuBar::items()
     return ordered;
 }
 
-QList<const QAction *> MenuBar::items() const
-{
-    const QList<QAction *> all = const_cast<MenuBar *>(this)->items();
-    return QList<const QAction *>(all.cbegin(), all.cend());
-}
-
 qsizetype MenuBar::count() const
 {
     return d->count();
 }
 
-QMenuBar *MenuBar::menuBar()
-{
-    return d->bar;
-}
-
-const QMenuBar *MenuBar::menuBar() const
+QMenuBar *MenuBar::menuBar() const
 {
     return d->bar;
 }
@@ -513,7 +487,7 @@ void MenuBar::openSearch()
         // Owned by the widget this bar belongs to (a widget of the window that holds it),
         // else by the window, and so gone with whichever goes first.
         auto *owner = qobject_cast<QWidget *>(parent());
-        d->search = new SearchPopup(owner && owner->window() == host ? owner : host);
+        d->search = new detail::SearchPopup(owner && owner->window() == host ? owner : host);
     }
     d->search->open(*d->bar, host);
 }

@@ -16,11 +16,9 @@
 
 class QMenu;
 
-namespace zembra {
-class SearchPopup;
-}
-
 namespace zembra::detail {
+
+class SearchPopup;
 
 // Invariants (checkInvariants() asserts their cheap part in debug builds after every
 // change):

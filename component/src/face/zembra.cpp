@@ -145,20 +145,6 @@ void ZembraFont::settle()
 
 namespace {
 
-QList<QKeySequence> shortcutsFor(int shift, int keyCode)
-{
-    // The key itself, and for Enter the keypad's Enter as well, which Qt reports as a key
-    // of its own.
-    QList<QKeySequence> sequences;
-    if (const auto combination = shortcutFor(shift, keyCode)) {
-        sequences << QKeySequence(*combination);
-        if (combination->key() == Qt::Key_Return)
-            sequences << QKeySequence(QKeyCombination(combination->keyboardModifiers(),
-                                                      Qt::Key_Enter));
-    }
-    return sequences;
-}
-
 // Throws for a field the contract refuses; FaceState::parentFor() and Add check what the
 // bar would refuse.
 void checkFields(const ItemDescription &item)
@@ -182,6 +168,8 @@ void checkFields(const ItemDescription &item)
 }
 
 } // namespace
+
+namespace detail {
 
 // What the face keeps beside the bar: only what the bar has no place for.
 struct FaceState {
@@ -238,6 +226,10 @@ struct FaceState {
     }
 };
 
+} // namespace detail
+
+using detail::FaceState;
+
 struct ZembraItems::Private {
     std::weak_ptr<FaceState> face;
 
@@ -275,7 +267,7 @@ Variant ZembraItems::Add(const ItemDescription &item)
         .key = item.key,
         .text = item.caption,
         .icon = item.picture ? *item.picture : QIcon(),
-        .shortcuts = shortcutsFor(item.shift, item.keyCode),
+        .shortcuts = sequencesFor(item.shift, item.keyCode),
         .checked = item.checked == 1,
         .enabled = item.enabled,
         .visible = item.visible,
@@ -412,42 +404,22 @@ Zembra::~Zembra()
     d->face.reset();
 }
 
-MenuItemsRef Zembra::MenuItems()
+MenuItemsRef Zembra::MenuItems() const
 {
     return d->items;
 }
 
-ConstMenuItemsRef Zembra::MenuItems() const
-{
-    return d->items;
-}
-
-ZembraFont &Zembra::Font()
+ZembraFont &Zembra::Font() const
 {
     return *d->font;
 }
 
-const ZembraFont &Zembra::Font() const
-{
-    return *d->font;
-}
-
-QAction *Zembra::action(qint32 itemIndex)
+QAction *Zembra::action(qint32 itemIndex) const
 {
     return d->face->at(itemIndex);
 }
 
-const QAction *Zembra::action(qint32 itemIndex) const
-{
-    return d->face->at(itemIndex);
-}
-
-QMenu *Zembra::submenu(qint32 itemIndex)
-{
-    return d->face->at(itemIndex)->menu();
-}
-
-const QMenu *Zembra::submenu(qint32 itemIndex) const
+QMenu *Zembra::submenu(qint32 itemIndex) const
 {
     return d->face->at(itemIndex)->menu();
 }
@@ -457,12 +429,7 @@ qint32 Zembra::indexOf(const QAction *action) const
     return d->bar->number(action);
 }
 
-QMenuBar *Zembra::menuBarWidget()
-{
-    return d->bar->menuBar();
-}
-
-const QMenuBar *Zembra::menuBarWidget() const
+QMenuBar *Zembra::menuBarWidget() const
 {
     return d->bar->menuBar();
 }

@@ -1,6 +1,7 @@
 #include "search/searchpopup.h"
 
 #include "common/announcement.h"
+#include "common/caption.h"
 #include "common/choosable.h"
 #include "common/translation.h"
 
@@ -19,7 +20,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace zembra {
+namespace zembra::detail {
 
 namespace {
 
@@ -37,7 +38,7 @@ void collect(const QList<QAction *> &actions, const QString &prefix,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (!detail::isShown(*action))
+        if (!isShown(*action))
             continue;
         QString path = prefix + withoutAccessMarks(action->text());
         if (const QMenu *menu = action->menu()) {
@@ -206,7 +207,7 @@ public:
                 return action->isChecked() ? Qt::Checked : Qt::Unchecked;
             return {};
         case kAvailableRole:
-            return action && detail::canBeChosen(*action);
+            return action && canBeChosen(*action);
         case kShortcutRole:
         case Qt::AccessibleDescriptionRole:
             return action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
@@ -243,7 +244,7 @@ SearchPopup::SearchPopup(QWidget *parent)
       m_list(new MatchList(this)),
       m_model(new SearchModel(this))
 {
-    detail::installTranslation();
+    installTranslation();
     setObjectName(QStringLiteral("zembraSearch"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
 
@@ -408,7 +409,7 @@ void SearchPopup::sayChange(const QString &text)
     // changes (Qt's bridge sends no new text with that event): say each new match and
     // count once the popup is open.
     if (isVisible() && text != m_said)
-        detail::announce(this, text);
+        announce(this, text);
     m_said = text;
 }
 
@@ -417,7 +418,7 @@ void SearchPopup::choose(const QModelIndex &index)
     const QPointer<QAction> action = m_model->action(index);
     // As in its menu, an unavailable item is not chosen and the popup stays open. The item
     // may have changed while the popup was open: what counts is its state now.
-    if (!action || !detail::canBeChosen(*action))
+    if (!action || !canBeChosen(*action))
         return;
     close();
     action->trigger(); // may destroy this popup and its owner: nothing after this
@@ -462,4 +463,4 @@ void SearchPopup::hideEvent(QHideEvent *event)
     QFrame::hideEvent(event);
 }
 
-} // namespace zembra
+} // namespace zembra::detail

@@ -18,7 +18,7 @@ class QListView;
 class QMenuBar;
 class QModelIndex;
 
-namespace zembra {
+namespace zembra::detail {
 
 // One item the popup offers: its action and its path as shown.
 struct SearchItem {
@@ -90,4 +90,4 @@ private:
     QString m_said; // the match and count a screen reader heard last
 };
 
-} // namespace zembra
+} // namespace zembra::detail
