@@ -2,6 +2,7 @@
 #include "search/searchpopup.h"
 
 #include "../support/demosearchpaths.h"
+#include "../support/windowsleft.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -128,6 +129,7 @@ class TestSearchPopup : public QObject {
 
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void cleanup() { testsupport::verifyNoWindowLeft(); }
     void offersWhatItsMenusShow();
     void unavailableMatchIsRankedButNotChosen();
     void opensBelowTheBarLikeAMenu();
