@@ -257,6 +257,13 @@ void MenuBarPrivate::checkInvariants() const
 
 namespace {
 
+// Whether `action` is an item of some bar, for the accessibility factory.
+bool isItemOfABar(const QAction *action)
+{
+    const auto *owner = qobject_cast<const MenuBar *>(action->parent());
+    return owner && owner->number(action) != 0;
+}
+
 // Triggers the item once the event loop runs, if it can still be chosen then.
 void chooseLater(QAction *item)
 {
@@ -293,7 +300,7 @@ MenuBar::MenuBar(QMainWindow *window)
     }
     // Before anything reads a text: what screen readers hear of the items is translated too.
     detail::installTranslation();
-    detail::installItemAccessibility();
+    detail::installItemAccessibility(&isItemOfABar);
     d->bar = new QMenuBar(window);
     detail::showKeyboardHighlight(*d->bar);
     window->setMenuBar(d->bar);
