@@ -84,8 +84,8 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     }
     if (!options.key.isEmpty() && m_numberByKey.contains(options.key))
         return fail(QStringLiteral("the key \"%1\" is already used by item %2")
-                                              .arg(options.key)
-                                              .arg(m_numberByKey.value(options.key)));
+                        .arg(options.key)
+                        .arg(m_numberByKey.value(options.key)));
     if (m_lastNumber == std::numeric_limits<qint32>::max())
         return fail(QStringLiteral("the menu is full"));
     const qint32 parentNumber = parent ? parent->number : 0;
@@ -307,12 +307,10 @@ MenuBar::MenuBar(QMainWindow *window)
     qApp->installEventFilter(this);
 
     d->consoleKeys = std::make_unique<detail::ConsoleSwitchKeys>(window, [this](QKeyCombination keys) {
-        QAction *owner = d->shortcuts.owner(keys);
-        if (!owner)
-            return;
         // From the event loop, not from inside the X event: the handler may delete this
         // bar and with it the filter that is running.
-        chooseLater(owner);
+        if (const detail::KeyVerdict verdict = d->shortcuts.onConsoleSwitch(keys); verdict.item)
+            chooseLater(verdict.item);
     });
     qApp->installNativeEventFilter(d->consoleKeys.get());
 }

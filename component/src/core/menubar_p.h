@@ -11,7 +11,6 @@
 #include <QPointer>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QMenu;
@@ -26,8 +25,8 @@ class SearchPopup;
 //   never again, so removals leave gaps;
 // - an item's parent is 0 (the bar) or a lower-numbered item that is not a separator; an
 //   item's action has a menu exactly while some item names it as parent;
-// - the key index holds exactly the non-empty keys, each once; the action index holds
-//   every item's action.
+// - the key index holds exactly the non-empty keys, each once; the action index and the
+//   shortcut rule hold every item's action.
 // What the user can change (text, icon, shortcuts, check mark, enabled, visible) lives in
 // the action alone and is read from there.
 class MenuBarPrivate {
@@ -41,10 +40,9 @@ public:
 
     MenuBarPrivate(MenuBar *owner, QMainWindow *window);
 
-    // Validates everything first, then builds: a rejected call changes nothing. `parent`
-    // nullptr is the bar; `before` nullptr appends, else `before` must be in `parent`'s
-    // menu.
-    // On failure `why` names the cause.
+    // Validates everything first, then builds: a rejected call changes nothing and says
+    // why in `why`. `parent` nullptr is the bar; `before` nullptr appends, else `before`
+    // must be in `parent`'s menu.
     QAction *add(QAction *parent, QAction *before, const ItemOptions &options, QString &why);
     bool remove(QAction *action, QString &why);
 
@@ -69,7 +67,8 @@ public:
     QPointer<QMenuBar> bar;
     bool fontSet = false;
     QFont font;
-    // Every item's action, in number order, and the bar's own keys.
+    // What a key press chooses: every item's action, in number order, and the bar's own
+    // keys.
     ShortcutRule shortcuts;
     QPointer<SearchPopup> search; // made on first use
     std::unique_ptr<ConsoleSwitchKeys> consoleKeys;

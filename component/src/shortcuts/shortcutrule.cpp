@@ -118,4 +118,10 @@ KeyVerdict ShortcutRule::onKeyPress(QKeyCombination pressed, bool barShown) cons
     return {};
 }
 
+KeyVerdict ShortcutRule::onConsoleSwitch(QKeyCombination typed) const
+{
+    QAction *item = owner(typed);
+    return item ? KeyVerdict{KeyVerdict::Choose, item} : KeyVerdict{};
+}
+
 } // namespace zembra::detail

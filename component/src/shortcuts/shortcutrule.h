@@ -1,6 +1,7 @@
 // The shortcut rule: how a key press reads, which item a press belongs to, and what a bar
-// does with a key event that reaches its window. The bar's key filter, the console-switch
-// keys and the search shortcut all ask here; no other code matches a key against items.
+// does with a key event that reaches its window. The bar's key filter (with F10 and the
+// search shortcut) and the console-switch keys all ask here; no other code matches a key
+// against items.
 #pragma once
 
 #include <QKeyCombination>
@@ -79,6 +80,9 @@ public:
     KeyVerdict onShortcutOverride(QKeyCombination pressed) const;
     // A key press that no shortcut of Qt's map took. `barShown`: F10 needs a visible bar.
     KeyVerdict onKeyPress(QKeyCombination pressed, bool barShown) const;
+    // Ctrl+Alt+F1..F12 as the console-switch keys hand them over (ConsoleSwitchKeys): Qt
+    // sees no key, so an item they choose is chosen by the bar.
+    KeyVerdict onConsoleSwitch(QKeyCombination typed) const;
 
 private:
     QList<QAction *> m_items;
