@@ -4,7 +4,8 @@
  *        ten-argument `Add`, its live `Font` and the `ItemClick` event, for programs
  *        written against that contract.
  *
- * A thin layer over zembra::MenuBar (zembra/menubar.h), which new programs use directly.
+ * A thin layer over the public API of zembra::MenuBar (zembra/menubar.h), which new
+ * programs use directly.
  * Contracts, in brief:
  * - Items are numbered from 1 in the order of Add; that number is the ItemIndex that
  *   ItemClick passes and that Caption, Key, Item and action() take. This face never
@@ -388,8 +389,8 @@ public:
 signals:
     /// The user chose an item (MenuBar::itemChosen()): enabled, shown, neither a separator
     /// nor a submenu head, under heads that are enabled and shown. A check item has
-    /// already toggled. A handler may destroy the component or end the
-    /// process before returning.
+    /// already toggled. A handler may destroy the component or end the process before
+    /// returning.
     void ItemClick(qint32 ItemIndex);
 
 private:
