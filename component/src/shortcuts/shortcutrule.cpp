@@ -38,7 +38,8 @@ void ShortcutRule::add(QAction *item)
 
 void ShortcutRule::remove(QAction *item)
 {
-    m_items.removeOne(item);
+    // Items a program deleted itself go too.
+    m_items.removeIf([item](const QPointer<QAction> &kept) { return !kept || kept == item; });
 }
 
 std::optional<QString> ShortcutRule::searchShortcutFault(const QKeySequence &keys)
@@ -63,6 +64,8 @@ QAction *ShortcutRule::owner(QKeyCombination pressed) const
 {
     const QList<QKeyCombination> wanted = readings(pressed);
     for (QAction *item : m_items) {
+        if (!item)
+            continue;
         // The shortcut first: it is cheaper than walking up the heads.
         for (const QKeySequence &shortcut : item->shortcuts()) {
             if (shortcut.count() == 1 && wanted.contains(shortcut[0])) {
@@ -79,6 +82,8 @@ bool ShortcutRule::claims(QKeyCombination pressed) const
 {
     const QList<QKeyCombination> wanted = readings(pressed);
     for (const QAction *item : m_items) {
+        if (!item)
+            continue;
         for (const QKeySequence &shortcut : item->shortcuts()) {
             bool has = false;
             for (int i = 0; i < shortcut.count() && !has; ++i)

@@ -7,6 +7,7 @@
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -85,7 +86,8 @@ public:
     KeyVerdict onConsoleSwitch(QKeyCombination typed) const;
 
 private:
-    QList<QAction *> m_items;
+    // Guarded: a program may delete an item's action itself.
+    QList<QPointer<QAction>> m_items;
     QKeySequence m_searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
 };
 
