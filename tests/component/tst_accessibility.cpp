@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <vector>
@@ -29,6 +30,7 @@ private slots:
     void headsSayTheyOpenAMenu();
     void choosingACheckItemPutsItsNewStateIntoWords();
     void f10TogglesKeyboardModeUnlessAnItemOwnsIt();
+    void pressChoosesOnlyWhatCanBeChosen();
 };
 
 void TestAccessibility::itemsReadAsDesigned_data()
@@ -216,6 +218,27 @@ void TestAccessibility::f10TogglesKeyboardModeUnlessAnItemOwnsIt()
     QCOMPARE(chosen, 1);
     QVERIFY(host.edit->hasFocus());
     QCOMPARE(bar->activeAction(), nullptr);
+}
+
+void TestAccessibility::pressChoosesOnlyWhatCanBeChosen()
+{
+    // A reader's press is a choice like any other: not for an item in the menu of a
+    // disabled head, though the item itself is enabled.
+    Host host;
+    QAction *title = host.bar->addMenu(QStringLiteral("&Edit"));
+    QAction *head = host.bar->addItem(title, QStringLiteral("&More"));
+    QAction *item = host.bar->addItem(head, QStringLiteral("&It"));
+    QSignalSpy chosen(host.bar, &MenuBar::itemChosen);
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(item)->actionInterface();
+    QVERIFY(actions);
+
+    head->setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chosen.size(), 0);
+    head->setEnabled(true);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chosen.size(), 1);
 }
 
 QTEST_MAIN(TestAccessibility)
