@@ -1,8 +1,9 @@
 // The search popup over a plain menu bar: what it offers, and the keys that drive it.
-#include "searchpopup.h"
-#include "translation.h"
+#include "search/searchpopup.h"
+#include "common/translation.h"
 
 #include "../support/demosearchpaths.h"
+#include "../support/windowsleft.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -38,7 +39,7 @@ struct Probe : QStyledItemDelegate {
 struct Fixture {
     std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
     QLineEdit *edit = new QLineEdit;
-    zembra::SearchPopup *popup = nullptr;
+    zembra::detail::SearchPopup *popup = nullptr;
     QAction *breakPoints = nullptr;
     QAction *table = nullptr;
     QAction *start = nullptr;
@@ -78,7 +79,7 @@ struct Fixture {
         bar->addAction(QStringLiteral("&Lone title"));
         bar->addAction(QStringLiteral("Hidden title"))->setVisible(false);
 
-        popup = new zembra::SearchPopup(window.get());
+        popup = new zembra::detail::SearchPopup(window.get());
         window->resize(424, 240);
     }
 
@@ -131,6 +132,7 @@ class TestSearchPopup : public QObject {
 
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void cleanup() { testsupport::verifyNoWindowLeft(); }
     void offersWhatItsMenusShow();
     void unavailableMatchIsRankedButNotChosen();
     void opensBelowTheBarLikeAMenu();

@@ -1,4 +1,4 @@
-#include "translation.h"
+#include "common/translation.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -12,7 +12,7 @@
 // any namespace, as Q_INIT_RESOURCE must be.
 static void registerTranslationResources()
 {
-    Q_INIT_RESOURCE(zembra_translations_translations);
+    Q_INIT_RESOURCE(zembra_objects_translations);
 }
 #endif
 
