@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShortcut>
 
 #include <algorithm>
@@ -42,9 +44,12 @@ ClickLog::ClickLog(QLineEdit &box, QObject *parent) : QObject(parent), m_box(box
                 showContextMenu(m_box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
             });
 
-    // A paste may put any amount of text into the box. Whatever is too long for the box
-    // moves out right after the edit is handled, before the box is painted, so neither
-    // the paint nor the next choice has to deal with it.
+    // The box's own ways to paste, so that a long paste skips the box (eventFilter).
+    m_box.installEventFilter(this);
+    // Any other edit may put any amount of text into the box as well (a drop, an input
+    // method). Whatever is too long for the box moves out right after the edit is
+    // handled, before the box is painted, so neither the paint nor the next choice has
+    // to deal with it.
     connect(&m_box, &QLineEdit::textEdited, this, [this] {
         if (m_shortenPending || m_box.text().size() <= kEditLimit)
             return;
@@ -79,8 +84,80 @@ void ClickLog::prepend(const QString &line)
     m_box.setCursorPosition(0);
 }
 
+bool ClickLog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != &m_box || m_box.isReadOnly())
+        return false;
+    // The same events the box pastes on, handled here only when the paste is long.
+    if (event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+            return pasteLong(QClipboard::Clipboard);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // A middle click pastes the selection where its press put the caret.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            const int caret = m_box.cursorPosition();
+            m_box.deselect();
+            m_box.setCursorPosition(caret);
+            return pasteLong(QClipboard::Selection);
+        }
+    }
+    return false;
+}
+
+bool ClickLog::pasteLong(QClipboard::Mode mode)
+{
+    QString pasted = QGuiApplication::clipboard()->text(mode);
+    const QString old = m_box.text();
+    const bool selected = m_box.hasSelectedText();
+    const qsizetype start = selected ? m_box.selectionStart() : m_box.cursorPosition();
+    const qsizetype end = selected ? m_box.selectionEnd() : start;
+    if (old.size() - (end - start) + pasted.size() <= kEditLimit)
+        return false;
+    // Text decoded from UTF-8 may sit in a buffer sized for its bytes; the log keeps it
+    // for good, so it gives the rest back (in place: nothing else holds it).
+    if (pasted.capacity() > pasted.size() + pasted.size() / 4)
+        pasted.squeeze();
+
+    // The new log is old[0, start) + pasted + old[end..] + what was moved out before; the
+    // box keeps its head, and every cut lies within its first kMoveAt + 1 characters.
+    QString head;
+    head.reserve(kMoveAt + 2);
+    head.append(QStringView(old).left(start));
+    head.append(QStringView(pasted).left(kMoveAt + 2));
+    head.append(QStringView(old).mid(end));
+    head.truncate(kMoveAt + 2);
+    const qsizetype cut = cutPosition(head, kKeep, kMoveAt);
+    const qsizetype pastedEnd = start + pasted.size();
+    // Moved out oldest first: the box's old tail, then what follows the cut.
+    if (cut <= start) {
+        moveOut(old, end, old.size());
+        moveOut(pasted, 0);
+        moveOut(old, cut, start);
+    } else if (cut <= pastedEnd) {
+        moveOut(old, end, old.size());
+        moveOut(pasted, cut - start);
+    } else {
+        moveOut(old, end + (cut - pastedEnd), old.size());
+    }
+    m_box.setText(head.left(cut));
+    // After the pasted text, as after the box's own paste, or else the box's end.
+    m_box.setCursorPosition(int(std::min(pastedEnd, cut)));
+    return true;
+}
+
+void ClickLog::moveOut(const QString &text, qsizetype from, qsizetype to)
+{
+    if (to == text.size())
+        moveOut(text, from);
+    else if (from < to)
+        moveOut(text.mid(from, to - from), 0);
+}
+
 void ClickLog::moveOut(const QString &text, qsizetype from)
 {
+    if (from >= text.size())
+        return;
     MovedOut chunk;
     if (text.size() - from <= kCopyUpTo) {
         chunk.text = text.mid(from);
@@ -132,6 +209,13 @@ void ClickLog::showContextMenu(const QPoint &position)
     // The box's own entries copy only what the box holds; this one copies the whole log.
     QMenu *menu = m_box.createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+        disconnect(paste, &QAction::triggered, &m_box, &QLineEdit::paste);
+        connect(paste, &QAction::triggered, this, [this] {
+            if (!pasteLong(QClipboard::Clipboard))
+                m_box.paste();
+        });
+    }
     menu->addSeparator();
     QAction *copyWhole = menu->addAction(tr("Copy &Whole Log"));
     copyWhole->setObjectName(QStringLiteral("copyWholeLog"));
