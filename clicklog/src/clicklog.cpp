@@ -209,12 +209,17 @@ void ClickLog::showContextMenu(const QPoint &position)
     // The box's own entries copy only what the box holds; this one copies the whole log.
     QMenu *menu = m_box.createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, &m_box, &QLineEdit::paste);
-        connect(paste, &QAction::triggered, this, [this] {
-            if (!pasteLong(QClipboard::Clipboard))
-                m_box.paste();
-        });
+    // The box's Paste entry, known by what it is connected to whatever its words, pastes
+    // a long text into the log rather than through the box. Qt 6.4 connects it by name.
+    for (QAction *action : menu->actions()) {
+        if (disconnect(action, &QAction::triggered, &m_box, &QLineEdit::paste) ||
+            disconnect(action, SIGNAL(triggered()), &m_box, SLOT(paste()))) {
+            action->setObjectName(QStringLiteral("paste"));
+            connect(action, &QAction::triggered, this, [this] {
+                if (!pasteLong(QClipboard::Clipboard))
+                    m_box.paste();
+            });
+        }
     }
     menu->addSeparator();
     QAction *copyWhole = menu->addAction(tr("Copy &Whole Log"));
