@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QShortcut>
 
@@ -199,9 +200,54 @@ qsizetype ClickLog::size() const
     return m_box.text().size() + m_movedOutSize;
 }
 
+namespace {
+
+// The whole log as it was when copied, kept in the pieces the log keeps (shared, not
+// copied) and joined only when someone reads the clipboard: while the program owns the
+// clipboard, the log's text is not held twice.
+class WholeLogData final : public QMimeData {
+public:
+    struct Piece {
+        QString text;
+        qsizetype from = 0;
+    };
+    explicit WholeLogData(std::vector<Piece> pieces) : m_pieces(std::move(pieces)) {}
+
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString &mimeType) const override
+    {
+        return mimeType == QLatin1String("text/plain");
+    }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
+    {
+        if (mimeType != QLatin1String("text/plain"))
+            return {};
+        qsizetype size = 0;
+        for (const Piece &piece : m_pieces)
+            size += piece.text.size() - piece.from;
+        QString whole;
+        whole.reserve(size);
+        for (const Piece &piece : m_pieces)
+            whole += QStringView(piece.text).mid(piece.from);
+        return whole;
+    }
+
+private:
+    std::vector<Piece> m_pieces;
+};
+
+} // namespace
+
 void ClickLog::copyWholeLog() const
 {
-    QGuiApplication::clipboard()->setText(wholeText());
+    std::vector<WholeLogData::Piece> pieces;
+    pieces.reserve(m_movedOut.size() + 1);
+    pieces.push_back({m_box.text(), 0});
+    for (auto chunk = m_movedOut.rbegin(); chunk != m_movedOut.rend(); ++chunk)
+        pieces.push_back({chunk->text, chunk->from});
+    QGuiApplication::clipboard()->setMimeData(new WholeLogData(std::move(pieces)));
 }
 
 void ClickLog::showContextMenu(const QPoint &position)

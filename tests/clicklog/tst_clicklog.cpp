@@ -303,6 +303,9 @@ void tst_ClickLog::copyWholeLogGivesBackATenMillionCharacterPaste()
 
     QGuiApplication::clipboard()->setText("before");
     log.copyWholeLog();
+    // What was copied stays as it was, whatever the log does next.
+    log.prepend(line);
+    QTest::keyClicks(&box, "typed");
     const QString whole = QGuiApplication::clipboard()->text();
     const QString expected = line + line.left(5) + pasted + line.mid(5) + "Text1";
     QCOMPARE(whole.size(), expected.size());

@@ -64,7 +64,8 @@ public:
     // How much of the log lives outside the box.
     qsizetype movedOutSize() const { return m_movedOutSize; }
 
-    // Puts wholeText() on the clipboard.
+    // Puts wholeText() on the clipboard, as it is now. The clipboard shares the log's
+    // pieces and joins them each time it is read, so the text is not held twice.
     void copyWholeLog() const;
 
     QLineEdit &box() const { return m_box; }
