@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,8 +48,8 @@ ClickLog::ClickLog(QLineEdit &box, QObject *parent) : QObject(parent), m_box(box
 
     // The box's own ways to paste, so that a long paste skips the box (eventFilter).
     m_box.installEventFilter(this);
-    // Any other edit may put any amount of text into the box as well (a drop, an input
-    // method). Whatever is too long for the box moves out right after the edit is
+    // Any other edit may put any amount of text into the box as well (an input method, a
+    // move by drag within the box). Whatever is too long for the box moves out right after the edit is
     // handled, before the box is painted, so neither the paint nor the next choice has
     // to deal with it.
     connect(&m_box, &QLineEdit::textEdited, this, [this] {
@@ -102,21 +103,39 @@ bool ClickLog::eventFilter(QObject *watched, QEvent *event)
             m_box.setCursorPosition(caret);
             return pasteLong(QClipboard::Selection);
         }
+    } else if (event->type() == QEvent::Drop) {
+        // Text dragged in from elsewhere goes in where it is dropped; a move within the
+        // box is the box's own.
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->source() == &m_box || !drop->mimeData()->hasText())
+            return false;
+        const qsizetype at = m_box.cursorPositionAt(drop->position().toPoint());
+        if (!insertLong(drop->mimeData()->text(), at, at))
+            return false;
+        drop->acceptProposedAction();
+        // The box draws the drop caret until the drag leaves it.
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&m_box, &leave);
+        return true;
     }
     return false;
 }
 
 bool ClickLog::pasteLong(QClipboard::Mode mode)
 {
-    QString pasted = QGuiApplication::clipboard()->text(mode);
-    const QString old = m_box.text();
     const bool selected = m_box.hasSelectedText();
     const qsizetype start = selected ? m_box.selectionStart() : m_box.cursorPosition();
     const qsizetype end = selected ? m_box.selectionEnd() : start;
+    return insertLong(QGuiApplication::clipboard()->text(mode), start, end);
+}
+
+bool ClickLog::insertLong(QString pasted, qsizetype start, qsizetype end)
+{
+    const QString old = m_box.text();
     if (old.size() - (end - start) + pasted.size() <= kEditLimit)
         return false;
     // Text decoded from UTF-8 may sit in a buffer sized for its bytes; the log keeps it
-    // for good, so it gives the rest back (in place: nothing else holds it).
+    // for good, so it gives the rest back (in place when nothing else holds it).
     if (pasted.capacity() > pasted.size() + pasted.size() / 4)
         pasted.squeeze();
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include <algorithm>
@@ -193,6 +194,8 @@ void tst_ClickLog::aBigPasteMovesOutBeforeThePaint_data()
         << lines(300000) << 10 << 30 << "Shift+Insert" << true;
     QTest::newRow("over a selection past the box's head, from the context menu")
         << lines(300000) << 600 << 100 << "menu" << true;
+    QTest::newRow("dropped in from another program")
+        << lines(300000) << 40 << 0 << "drop" << true;
     QTest::newRow("just too long for the box, at its end")
         << QString(int(ClickLog::kEditLimit), u'z') << -1 << 0 << "Ctrl+V" << true;
 }
@@ -232,15 +235,31 @@ void tst_ClickLog::aBigPasteMovesOutBeforeThePaint()
     connect(&box, &QLineEdit::textChanged, &box,
             [&](const QString &text) { longestHeld = std::max(longestHeld, text.size()); });
 
-    const int caret = at < 0 ? int(box.text().size()) : at;
+    int caret = at < 0 ? int(box.text().size()) : at;
     if (selected > 0)
         box.setSelection(caret, selected);
     else
         box.setCursorPosition(caret);
+    // A drop goes in at the character boundary nearest to where it lands.
+    const QPoint dropPoint = box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    if (how == "drop")
+        caret = box.cursorPositionAt(dropPoint);
     QString expected = log.wholeText();
     expected.replace(caret, selected, pasted);
     QGuiApplication::clipboard()->setText(pasted);
-    if (how == "menu") {
+    if (how == "drop") {
+        QMimeData dragged;
+        dragged.setText(pasted);
+        // As a drag from another program arrives: it enters, moves, and drops.
+        QDragEnterEvent enter(dropPoint, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(dropPoint, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &move);
+        QDropEvent drop(dropPoint, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &drop);
+        QVERIFY(drop.isAccepted());
+    } else if (how == "menu") {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                 box.mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(&box, &event);
