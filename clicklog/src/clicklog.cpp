@@ -49,9 +49,9 @@ ClickLog::ClickLog(QLineEdit &box, QObject *parent) : QObject(parent), m_box(box
     // The box's own ways to paste, so that a long paste skips the box (eventFilter).
     m_box.installEventFilter(this);
     // Any other edit may put any amount of text into the box as well (an input method, a
-    // move by drag within the box). Whatever is too long for the box moves out right after the edit is
-    // handled, before the box is painted, so neither the paint nor the next choice has
-    // to deal with it.
+    // move by drag within the box). Whatever is too long for the box moves out right
+    // after the edit is handled, before the box is painted, so neither the paint nor the
+    // next choice has to deal with it.
     connect(&m_box, &QLineEdit::textEdited, this, [this] {
         if (m_shortenPending || m_box.text().size() <= kEditLimit)
             return;
