@@ -3,8 +3,9 @@
 # them all: each measurement beside its baselines (the hand-built QMenuBar peer, the bare
 # window, the same step on an empty log) in one run, repetitions interleaved at random,
 # then the instruction counts under callgrind. Writes build-release/bench-results/ (JSON,
-# callgrind files, results.md and choice-cost.png, the plot of a choice's CPU time
-# against the log's length) and prints the results table.
+# callgrind files, results.md, choice-cost.png, the plot of a choice's CPU time against
+# the log's length, and pasted-log-memory.png, of memory after a real paste) and prints
+# the results table.
 #   REPETITIONS=10 (start-up, in-process, search), PASTE_REPETITIONS=5,
 #   IDLE_REPETITIONS=3 (10 s each), PASTED_LOG_REPETITIONS=3 (a real paste on X11)
 set -euo pipefail
