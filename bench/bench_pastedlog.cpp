@@ -177,6 +177,26 @@ class Session {
 public:
     Session(const std::string &program, const std::string &pasteFile)
     {
+        try {
+            begin(program, pasteFile);
+        } catch (...) {
+            stop(m_program);
+            stop(m_clipboard);
+            throw;
+        }
+    }
+    ~Session()
+    {
+        stop(m_program);
+        stop(m_clipboard);
+    }
+
+    pid_t pid() const { return m_program; }
+
+private:
+    // Puts the text on the clipboard, starts the program and focuses its window.
+    void begin(const std::string &program, const std::string &pasteFile)
+    {
         if (!pasteFile.empty()) {
             m_clipboard = start({"xclip", "-selection", "clipboard", "-quiet", "-i", pasteFile});
             waitFor("xclip to own the clipboard", [] {
@@ -199,13 +219,8 @@ public:
             throw std::runtime_error("xdotool getwindowgeometry told no height");
         m_height = std::atoi(geometry.c_str() + height + 7);
     }
-    ~Session()
-    {
-        stop(m_program);
-        stop(m_clipboard);
-    }
 
-    pid_t pid() const { return m_program; }
+public:
 
     // Returns once every key pressed before has been handled: Alt+F opens the File menu
     // only then. A click on the empty corner of the window closes it and leaves the focus
