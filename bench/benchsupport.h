@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 
@@ -101,7 +102,12 @@ inline std::unique_ptr<FMenu> formAfterPaste(qint64 chars)
                                           QString(int(chars % line.size()), u'x'));
     form->Zembra1->action(kSaveAll)->trigger();
     form->Text1->setCursorPosition(0);
-    form->Text1->paste();
+    // Ctrl+V, as a user pastes: the box's paste() slot alone would skip the click log's
+    // handling of a long paste.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(form->Text1, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(form->Text1, &release);
     // The paste's paint and whatever else it posted, as the event loop would run them.
     QCoreApplication::processEvents();
     return form;

@@ -1,7 +1,8 @@
 // A bench-only entry point: starts like the demo (built as the hand-built peer, like the
 // same window with its menu built by hand; built as the bare window, like a window with
 // the same two children and no menu), and ends the process right after the window's
-// first paint. Prints "rss_kib <resident set in KiB>" first.
+// first paint. Prints "rss_kib <resident set in KiB>" first. Built with
+// ZEMBRA_BENCH_KEEP_RUNNING, it runs on until its window is closed (bench_peer_window).
 // The demo itself takes no options; this program takes none either.
 #include <QApplication>
 #include <QFile>
@@ -63,8 +64,10 @@ private:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+#if !defined(ZEMBRA_BENCH_KEEP_RUNNING)
     FirstPaint firstPaint;
     application.installEventFilter(&firstPaint);
+#endif
 #if defined(ZEMBRA_BENCH_FORM) || defined(ZEMBRA_BENCH_PEER)
     // The same steps as the demo's main().
     QApplication::setApplicationName(QStringLiteral(ZEMBRA_PROGRAM_NAME));

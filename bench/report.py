@@ -56,6 +56,8 @@ def main(folder):
     _, paste = medians(os.path.join(folder, "paste.json"))
     _, idle = medians(os.path.join(folder, "idle.json"))
     _, search = medians(os.path.join(folder, "search.json"))
+    pasted_log_path = os.path.join(folder, "pastedlog.json")
+    _, pasted = medians(pasted_log_path) if os.path.exists(pasted_log_path) else ({}, {})
     rows = []
 
     def row(what, value, baseline_name="", baseline="", ratio="", peer="", peer_ratio="",
@@ -99,6 +101,35 @@ def main(folder):
             "a choice on an empty log", f"{ms(paste_empty):.2f} ms",
             f"{ms(entry) - ms(paste_empty):+.2f} ms",
             target="<= +16 ms" if length == 1000000 else "<= the 1,000,000 case")
+
+    def pasted_log(program, length):
+        return pasted.get(f"BM_PastedLog/{program}/{length}/iterations:1/manual_time")
+
+    for length in (1000000, 10000000):
+        form, peer = pasted_log("form", length), pasted_log("peer", length)
+        what = f"resident memory after pasting {length:,} chars (Ctrl+V) and 20 choices, Xvfb"
+        if not form or not peer:
+            row(what, "not run")
+            continue
+        row(what, f"{form['rss_MiB']:.1f} MiB", "same window before the paste",
+            f"{form['start_MiB']:.1f} MiB", f"{form['rss_MiB'] - form['start_MiB']:+.1f} MiB",
+            f"{peer['rss_MiB']:.1f} MiB", f"{form['rss_MiB'] / peer['rss_MiB']:.2f}x",
+            "<= 100 MiB" if length == 10000000 else "")
+        row(f"peak resident memory, the same run ({length:,} chars)", f"{form['peak_MiB']:.1f} MiB",
+            "same window before the paste", f"{form['start_MiB']:.1f} MiB",
+            f"{form['peak_MiB'] - form['start_MiB']:+.1f} MiB", f"{peer['peak_MiB']:.1f} MiB",
+            f"{form['peak_MiB'] / peer['peak_MiB']:.2f}x")
+        row(f"CPU of the paste itself ({length:,} chars), Xvfb", f"{form['paste_ms']:.0f} ms", "", "",
+            "", f"{peer['paste_ms']:,.0f} ms", f"{form['paste_ms'] / peer['paste_ms']:.3f}x")
+    empty_form, empty_peer = pasted_log("form", 0), pasted_log("peer", 0)
+    for length in (0, 1000000, 10000000):
+        form, peer = pasted_log("form", length), pasted_log("peer", length)
+        if not form or not peer or not empty_form:
+            continue
+        row(f"CPU of one choice by Ctrl+Shift+S after pasting {length:,} chars, Xvfb",
+            f"{ms(form):.2f} ms", "same, nothing pasted", f"{ms(empty_form):.2f} ms",
+            f"{ms(form) / ms(empty_form):.2f}x", f"{ms(peer):,.2f} ms",
+            f"{ms(form) / ms(peer):.3f}x", "<= 2x" if length else "")
 
     quiet = idle["BM_IdleCpu/0/iterations:1/manual_time"]
     for length in (1000000, 10000000):

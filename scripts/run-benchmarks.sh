@@ -3,10 +3,11 @@
 # them all: each measurement beside its baselines (the hand-built QMenuBar peer, the bare
 # window, the same step on an empty log) in one run, repetitions interleaved at random,
 # then the instruction counts under callgrind. Writes build-release/bench-results/ (JSON,
-# callgrind files, results.md and choice-cost.png, the plot of a choice's CPU time
-# against the log's length) and prints the results table.
+# callgrind files, results.md, choice-cost.png, the plot of a choice's CPU time against
+# the log's length, and pasted-log-memory.png, of memory after a real paste) and prints
+# the results table.
 #   REPETITIONS=10 (start-up, in-process, search), PASTE_REPETITIONS=5,
-#   IDLE_REPETITIONS=3 (10 s each)
+#   IDLE_REPETITIONS=3 (10 s each), PASTED_LOG_REPETITIONS=3 (a real paste on X11)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests --packages-only
@@ -14,6 +15,7 @@ scripts/setup.sh --tests --packages-only
 repetitions=${REPETITIONS:-10}
 paste_repetitions=${PASTE_REPETITIONS:-5}
 idle_repetitions=${IDLE_REPETITIONS:-3}
+pasted_log_repetitions=${PASTED_LOG_REPETITIONS:-3}
 build=build-release
 out=$build/bench-results
 # Debian's Python, which has Debian's matplotlib.
@@ -21,7 +23,8 @@ python=/usr/bin/python3
 
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DZEMBRA_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build $build --parallel --target bench_demo bench_startup bench_search callgrind_probe
+cmake --build $build --parallel --target bench_demo bench_startup bench_search callgrind_probe \
+  bench_pastedlog
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -49,6 +52,10 @@ $build/bin/bench_demo "${common[@]}" --benchmark_repetitions="$paste_repetitions
 echo "== idle CPU, zembra and the hand-built peer, offscreen"
 $build/bin/bench_demo "${common[@]}" --benchmark_repetitions="$idle_repetitions" \
   --benchmark_filter='BM_IdleCpu|BM_PeerIdleCpu' --benchmark_out="$out/idle.json" 2> >(quiet)
+
+echo "== the click log after a real Ctrl+V and 20 choices, zembra and the hand-built peer, Xvfb"
+"${xvfb[@]}" $build/bin/bench_pastedlog "${common[@]}" \
+  --benchmark_repetitions="$pasted_log_repetitions" --benchmark_out="$out/pastedlog.json"
 
 echo "== the search popup at 10,000 items against its baseline, offscreen"
 $build/bin/bench_search "${common[@]}" --benchmark_min_time=0.5 \

@@ -1,8 +1,12 @@
 #include "clicklog/clicklog.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include <algorithm>
@@ -38,6 +42,7 @@ private slots:
     void aLongTextInTheBoxMovesOutWithTheNextLine();
     void aBigPasteMovesOutBeforeThePaint_data();
     void aBigPasteMovesOutBeforeThePaint();
+    void copyWholeLogGivesBackATenMillionCharacterPaste();
 };
 
 void tst_ClickLog::cutPosition_data()
@@ -169,29 +174,47 @@ void tst_ClickLog::aBigPasteMovesOutBeforeThePaint_data()
 {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<int>("at"); // where the caret is in the box when pasting; -1: its end
+    QTest::addColumn<int>("selected"); // characters selected from there on
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("movesOut");
     const QString line = "Menu Item (16) = Save A&ll\r\n";
     const auto lines = [&](qsizetype chars) { return line.repeated(int(chars / line.size()) + 1); };
     QTest::newRow("a paste the box can hold stays in it, caret and all")
-        << lines(ClickLog::kEditLimit / 2) << 3 << false;
-    QTest::newRow("log lines at the start") << lines(300000) << 0 << true;
-    QTest::newRow("log lines inside the box") << lines(300000) << 40 << true;
+        << lines(ClickLog::kEditLimit / 2) << 3 << 0 << "Ctrl+V" << false;
+    QTest::newRow("the same from the context menu")
+        << lines(ClickLog::kEditLimit / 2) << 3 << 0 << "menu" << false;
+    QTest::newRow("log lines at the start") << lines(300000) << 0 << 0 << "Ctrl+V" << true;
+    QTest::newRow("log lines inside the box") << lines(300000) << 40 << 0 << "Ctrl+V" << true;
     QTest::newRow("at the end of the box, in front of the moved-out text")
-        << lines(300000) << -1 << true;
+        << lines(300000) << -1 << 0 << "Ctrl+V" << true;
     QTest::newRow("no line end, surrogate pairs")
-        << QString::fromUtf8("\U0001F600").repeated(int(ClickLog::kEditLimit)) << 1 << true;
+        << QString::fromUtf8("\U0001F600").repeated(int(ClickLog::kEditLimit)) << 1 << 0
+        << "Ctrl+V" << true;
+    QTest::newRow("over a selection, by Shift+Insert")
+        << lines(300000) << 10 << 30 << "Shift+Insert" << true;
+    QTest::newRow("over a selection past the box's head, from the context menu")
+        << lines(300000) << 600 << 100 << "menu" << true;
+    QTest::newRow("dropped in from another program")
+        << lines(300000) << 40 << 0 << "drop" << true;
+    QTest::newRow("just too long for the box, at its end")
+        << QString(int(ClickLog::kEditLimit), u'z') << -1 << 0 << "Ctrl+V" << true;
 }
 
 void tst_ClickLog::aBigPasteMovesOutBeforeThePaint()
 {
     QFETCH(QString, pasted);
     QFETCH(int, at);
+    QFETCH(int, selected);
+    QFETCH(QString, how);
     QFETCH(bool, movesOut);
     QLineEdit box("Text1");
     box.setMaxLength(std::numeric_limits<int>::max());
     ClickLog log(box);
     for (int i = 0; i < 40; ++i)
         log.prepend("Menu Item (07) = &Close\r\n");
+    // A box of more than kMoveAt characters, typed in, so its head is cut off as well.
+    box.setCursorPosition(box.text().size());
+    QTest::keyClicks(&box, QString(int(ClickLog::kMoveAt), u't'));
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
@@ -208,13 +231,52 @@ void tst_ClickLog::aBigPasteMovesOutBeforeThePaint()
         }
     } watch(&longestPainted);
     box.installEventFilter(&watch);
+    qsizetype longestHeld = 0;
+    connect(&box, &QLineEdit::textChanged, &box,
+            [&](const QString &text) { longestHeld = std::max(longestHeld, text.size()); });
 
-    const int caret = at < 0 ? int(box.text().size()) : at;
-    box.setCursorPosition(caret);
+    int caret = at < 0 ? int(box.text().size()) : at;
+    if (selected > 0)
+        box.setSelection(caret, selected);
+    else
+        box.setCursorPosition(caret);
+    // A drop goes in at the character boundary nearest to where it lands.
+    const QPoint dropPoint = box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    if (how == "drop")
+        caret = box.cursorPositionAt(dropPoint);
+    QString expected = log.wholeText();
+    expected.replace(caret, selected, pasted);
     QGuiApplication::clipboard()->setText(pasted);
-    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    if (how == "drop") {
+        QMimeData dragged;
+        dragged.setText(pasted);
+        // As a drag from another program arrives: it enters, moves, and drops.
+        QDragEnterEvent enter(dropPoint, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(dropPoint, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &move);
+        QDropEvent drop(dropPoint, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &drop);
+        QVERIFY(drop.isAccepted());
+    } else if (how == "menu") {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                box.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&box, &event);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *paste = menu->findChild<QAction *>("paste");
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+    } else if (how == "Shift+Insert") {
+        QTest::keyClick(&box, Qt::Key_Insert, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    }
     const QString afterPaste = log.wholeText();
-    QCOMPARE(afterPaste.mid(caret, pasted.size()), pasted);
+    QCOMPARE(afterPaste.size(), expected.size());
+    QVERIFY(afterPaste == expected);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     box.repaint();
@@ -223,17 +285,50 @@ void tst_ClickLog::aBigPasteMovesOutBeforeThePaint()
     QVERIFY(afterPaste.startsWith(box.text()));
     QVERIFY(!splitsAPair(afterPaste, box.text().size()));
     QVERIFY(longestPainted > 0);
+    const int pastedEnd = caret + int(pasted.size());
     if (movesOut) {
-        QVERIFY(box.text().size() <= ClickLog::kMoveAt);
+        // The pasted text never went through the box, nor into its undo history.
+        QVERIFY(longestHeld <= ClickLog::kMoveAt);
         QVERIFY(longestPainted <= ClickLog::kMoveAt);
-        QCOMPARE(box.cursorPosition(), std::min(caret + int(pasted.size()), int(box.text().size())));
+        QVERIFY(!box.isUndoAvailable());
+        QCOMPARE(box.cursorPosition(), std::min(pastedEnd, int(box.text().size())));
     } else {
         QCOMPARE(box.text().size(), afterPaste.size() - log.movedOutSize());
-        QCOMPARE(box.cursorPosition(), caret + int(pasted.size()));
+        QCOMPARE(box.cursorPosition(), pastedEnd);
+        QVERIFY(box.isUndoAvailable());
     }
     // The log goes on exactly from there.
     log.prepend("Menu Item (16) = Save A&ll\r\n");
     QCOMPARE(log.wholeText(), "Menu Item (16) = Save A&ll\r\n" + afterPaste);
+}
+
+void tst_ClickLog::copyWholeLogGivesBackATenMillionCharacterPaste()
+{
+    QLineEdit box("Text1");
+    box.setMaxLength(std::numeric_limits<int>::max());
+    ClickLog log(box);
+    const QString line = "Menu Item (16) = Save A&ll\r\n";
+    log.prepend(line);
+    // Log lines, with a character outside the BMP in each so a cut could split a pair.
+    QString pasted = QString(line + QString::fromUtf8("\U0001F4BE")).repeated(10000000 / 30);
+    pasted += QString(10000000 - pasted.size(), u'x');
+    QCOMPARE(pasted.size(), 10000000);
+    QGuiApplication::clipboard()->setText(pasted);
+    box.setCursorPosition(5);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    log.prepend(line);
+    QVERIFY(box.text().size() <= ClickLog::kMoveAt);
+
+    QGuiApplication::clipboard()->setText("before");
+    log.copyWholeLog();
+    // What was copied stays as it was, whatever the log does next.
+    log.prepend(line);
+    QTest::keyClicks(&box, "typed");
+    const QString whole = QGuiApplication::clipboard()->text();
+    const QString expected = line + line.left(5) + pasted + line.mid(5) + "Text1";
+    QCOMPARE(whole.size(), expected.size());
+    QVERIFY(whole == expected);
 }
 
 QTEST_MAIN(tst_ClickLog)

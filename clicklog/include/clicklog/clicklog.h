@@ -1,6 +1,7 @@
 // The click log behind a single-line text box that stays quick at any length.
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -23,10 +24,17 @@ qsizetype cutPosition(const QString &text, qsizetype keep, qsizetype limit);
 // the box holds only the newest part: once a new line makes it longer than kMoveAt
 // characters, everything after about kKeep characters (cut at a line end where one is
 // near) moves here in one chunk. Whatever the user types or deletes in the box changes
-// the log exactly there; nothing is ever dropped. An edit that leaves the box longer than
-// kEditLimit (a big paste) moves the same way once the edit has been handled, before the
-// box is painted; the caret stays in the box (at its end if it was further on), and the
-// box's undo history ends there, as after any write of the log.
+// the log exactly there; nothing is ever dropped.
+// A paste (Ctrl+V, Shift+Insert, the context menu's Paste, a middle click, or text
+// dropped in from elsewhere) that would leave the box longer than kEditLimit goes into
+// the log without passing through the box: the box takes the head of the new text and
+// the pasted text is kept here once, shared with what the clipboard handed over. (The
+// box would lay out the whole pasted text, and keep an undo record of 16 bytes for each
+// pasted character.) Any other edit that leaves the box longer than kEditLimit (an input
+// method's text, a move by drag within the box) moves out the same way once it has been
+// handled, before the box is painted. Either way the caret stays in the box (at its end
+// if it was further on), and the box's undo history ends there, as after any write of
+// the log; a paste the box can hold is the box's own, undoable as usual.
 //
 // The box must outlive this object. The log adds a "Copy Whole Log" entry below the
 // box's standard context menu (it sets the box's context-menu policy to custom), which
@@ -57,15 +65,29 @@ public:
     // How much of the log lives outside the box.
     qsizetype movedOutSize() const { return m_movedOutSize; }
 
-    // Puts wholeText() on the clipboard.
+    // Puts wholeText() on the clipboard, as it is now. The clipboard shares the log's
+    // pieces and joins them each time it is read, so the text is not held twice.
     void copyWholeLog() const;
 
     QLineEdit &box() const { return m_box; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showContextMenu(const QPoint &position);
+    // Pastes the clipboard's text (`mode`: the clipboard or the selection) in place of
+    // the box's selection, or at its caret, if the result would be longer than
+    // kEditLimit; returns false, and changes nothing, otherwise.
+    bool pasteLong(QClipboard::Mode mode);
+    // Puts `pasted` in place of box[start, end) if the result would be longer than
+    // kEditLimit: the box keeps the new text's head, the rest moves out, the caret goes
+    // after the pasted text or to the box's end. Returns false, changing nothing, otherwise.
+    bool insertLong(QString pasted, qsizetype start, qsizetype end);
     // Moves text[from..] out of the box, in front of everything moved out before.
     void moveOut(const QString &text, qsizetype from);
+    // Moves text[from, to) out of the box, in front of everything moved out before.
+    void moveOut(const QString &text, qsizetype from, qsizetype to);
     void shortenEditedBox();
 
     // A chunk moved out of the box: the tail of a text from `from` on. A long tail keeps
