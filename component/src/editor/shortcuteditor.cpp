@@ -796,9 +796,11 @@ ShortcutEditor::ShortcutEditor(MenuBar &bar, QWidget *parent)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(detail::PathColumn, QHeaderView::Stretch);
     const int unit = fontMetrics().averageCharWidth();
-    for (int column : {detail::ShortcutColumn, detail::AlternateColumn, detail::DefaultColumn})
-        header->resizeSection(column, unit * 16);
-    header->resizeSection(detail::StateColumn, unit * 14);
+    header->resizeSection(detail::ShortcutColumn, unit * 16);
+    header->resizeSection(detail::AlternateColumn, unit * 16);
+    // Room for a shortcut and its alternate, as the default shows both.
+    header->resizeSection(detail::DefaultColumn, unit * 22);
+    header->resizeSection(detail::StateColumn, unit * 16);
 
     d->itemLabel = new QLabel(this);
     d->itemLabel->setTextFormat(Qt::PlainText);
