@@ -280,6 +280,31 @@ struct Row {
     QString path;
     QList<QKeySequence> pending;
     QList<QKeySequence> defaults;
+    // The pending sequences as the filter compares them (portable and shown, folded), made
+    // at the first filter after a change, so neither opening nor a keystroke spells out
+    // every item's shortcuts.
+    QStringList typed;
+    bool typedCurrent = false;
+
+    void setPending(const QList<QKeySequence> &shortcuts)
+    {
+        pending = shortcuts;
+        typedCurrent = false;
+    }
+
+    const QStringList &typedForms()
+    {
+        if (!typedCurrent) {
+            typed.clear();
+            for (const QKeySequence &sequence : std::as_const(pending)) {
+                typed << folded(sequence.toString(QKeySequence::PortableText));
+                if (QString native = folded(shown(sequence)); native != typed.constLast())
+                    typed << native;
+            }
+            typedCurrent = true;
+        }
+        return typed;
+    }
 };
 
 } // namespace
@@ -330,12 +355,9 @@ public:
         for (size_t i = 0; i < entries.size(); ++i) {
             bool exact = false;
             bool starts = false;
-            for (const QKeySequence &sequence : entries[i].pending) {
-                for (const QString &form : {folded(sequence.toString(QKeySequence::PortableText)),
-                                            folded(shown(sequence))}) {
-                    exact = exact || form == wanted;
-                    starts = starts || form.startsWith(wanted);
-                }
+            for (const QString &form : entries[i].typedForms()) {
+                exact = exact || form == wanted;
+                starts = starts || form.startsWith(wanted);
             }
             if (exact) {
                 rows.push_back(qsizetype(i));
@@ -545,9 +567,12 @@ public:
                 full += path;
                 path = std::move(full);
             }
-            if (item->menu())
+            // canCarryShortcut(), with the head read once: menu() is a cast each time.
+            if (item->menu()) {
                 paths.insert(item, path);
-            if (!canCarryShortcut(*item))
+                continue;
+            }
+            if (item->isSeparator())
                 continue;
             rows.push_back(Row{item, std::move(path), item->shortcuts(), defaultShortcutsOf(*item)});
         }
@@ -680,7 +705,7 @@ public:
         Row &row = model->entries[size_t(position)];
         if (row.pending == shortcuts)
             return showCurrentIf(position);
-        row.pending = shortcuts;
+        row.setPending(shortcuts);
         model->entryChanged(position);
         showCurrentIf(position);
         emit q->pendingChanged();
