@@ -337,6 +337,11 @@ void TestShortcutEditor::restoreFromSettings_data()
     QTest::newRow("hand-edited, unquoted") << "save" << QVariant(QStringList{"Ctrl+K", "Ctrl+S"})
                                            << true << "" << "Ctrl+K, Ctrl+S";
     QTest::newRow("empty: no shortcut") << "save" << QVariant(QString()) << true << "" << "";
+    QTest::newRow("clashes with another's default")
+        << "save" << QVariant(QStringLiteral("Ctrl+Shift+S")) << true
+        << "saved shortcut Ctrl\\+Shift\\+S of the item \"save\" clashes with Ctrl\\+Shift\\+S of the "
+           "item \"saveAll\"; give one of them another shortcut"
+        << "Ctrl+Shift+S";
 }
 
 void TestShortcutEditor::restoreFromSettings()
@@ -394,6 +399,11 @@ void TestShortcutEditor::dialogByKeys()
     QTest::keyClick(filter, Qt::Key_Down);
     QCOMPARE(editor->currentItem(), f.saveAll);
     QTest::keyClick(filter, Qt::Key_Up);
+    // Enter goes on to the shortcut field, not to OK; so does Tab, through the list.
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), primary);
+    QVERIFY(dialog.isVisible());
+    filter->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), primary);
@@ -453,6 +463,16 @@ void TestShortcutEditor::dialogConflictByKeys()
     QVERIFY(!editor->hasPendingConflict());
     QCOMPARE(primary->text(), QKeySequence(QStringLiteral("Ctrl+Shift+S")).toString(QKeySequence::NativeText));
     QCOMPARE(QApplication::focusWidget(), primary);
+
+    // From the alternate field the focus comes back there.
+    auto *alternate = part<QLineEdit>(editor, "zembraShortcutAlternate");
+    alternate->setFocus();
+    QTest::keyClick(alternate, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(alternate, Qt::Key_Return);
+    QVERIFY(editor->hasPendingConflict());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), alternate);
+    primary->setFocus();
 
     // Again, and Space on Reassign: Save loses Ctrl+S; OK applies both.
     QTest::keyClick(primary, Qt::Key_S, Qt::ControlModifier);

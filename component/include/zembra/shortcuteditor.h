@@ -49,7 +49,8 @@ ZEMBRA_EXPORT QList<QKeySequence> defaultShortcuts(const QAction &item);
  * - The filter line ranks the paths as the search popup does ("brkpt" finds Debug ▸
  *   Windows ▸ BreakPoints) and also matches shortcuts: an item whose shortcut is what was
  *   typed ("ctrl+s") comes first, one whose shortcut begins with it after the paths.
- *   Up, Down, Page Up and Page Down in the filter line move in the list.
+ *   Up, Down, Page Up and Page Down in the filter line move in the list; Enter there or
+ *   in the list goes on to the current row's shortcut field.
  * - The current row's shortcut and alternate are each a capture field: pressing keys
  *   records them (up to four combinations, a pause of a second or Enter ends the
  *   sequence); Escape while recording keeps the old sequence; Tab moves on. Shift is left

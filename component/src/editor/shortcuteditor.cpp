@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -509,6 +510,7 @@ struct Conflict {
     std::vector<qsizetype> others;        // entries that would lose a sequence
     bool search = false;                  // the bar's search shortcut is among them
     QString message;
+    QPointer<QWidget> returnTo;           // where the focus was (or was going) before
 };
 
 class ShortcutEditorPrivate {
@@ -607,11 +609,12 @@ public:
             if (!row.pending.contains(sequence))
                 added << sequence;
 
-        Conflict found{position, shortcuts, {}, false, {}};
+        Conflict found{position, shortcuts, {}, false, {}, QApplication::focusWidget()};
         QStringList clashes;
         for (const QKeySequence &sequence : std::as_const(added)) {
             for (size_t i = 0; i < model->entries.size(); ++i) {
-                if (qsizetype(i) == position)
+                // An item removed from the bar meanwhile holds nothing any more.
+                if (qsizetype(i) == position || !model->entries[i].action)
                     continue;
                 for (const QKeySequence &held : model->entries[i].pending) {
                     if (detail::clashes(sequence, held)) {
@@ -665,6 +668,11 @@ public:
         Conflict chosen = std::move(*conflict);
         conflict.reset();
         conflictFrame->hide();
+        // Back where the user was: the field pressed in, or where Tab was taking them.
+        QWidget *back = chosen.returnTo && q->isAncestorOf(chosen.returnTo) &&
+                                chosen.returnTo->isEnabled()
+                            ? chosen.returnTo.data()
+                            : primary;
         if (give) {
             for (const qsizetype other : chosen.others) {
                 Row &row = model->entries[size_t(other)];
@@ -689,7 +697,7 @@ public:
             showCurrent();
             announce(q, tr("Kept the old shortcut."));
         }
-        primary->setFocus(Qt::OtherFocusReason);
+        back->setFocus(Qt::OtherFocusReason);
     }
 
     void dropConflict()
@@ -817,6 +825,7 @@ ShortcutEditor::ShortcutEditor(MenuBar &bar, QWidget *parent)
     d->list->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     d->list->setTextElideMode(Qt::ElideMiddle);
+    d->list->installEventFilter(this);
     QHeaderView *header = d->list->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(detail::PathColumn, QHeaderView::Stretch);
@@ -1040,8 +1049,16 @@ bool ShortcutEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == d->filter) {
-            switch (key->key()) {
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           key->modifiers() == Qt::NoModifier;
+        if (watched == d->filter || watched == d->list) {
+            // Enter after finding an item goes on to its shortcut rather than ending the
+            // dialog by reflex; OK is Enter from the fields.
+            if (enter && d->current()) {
+                d->primary->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            switch (watched == d->filter ? key->key() : 0) {
             case Qt::Key_Up:
             case Qt::Key_Down:
             case Qt::Key_PageUp:

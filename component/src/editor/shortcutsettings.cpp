@@ -218,11 +218,37 @@ bool MenuBar::restoreShortcuts(QSettings &settings)
     settings.endGroup();
 
     // An item the settings do not name is at its default: it was when they were saved.
-    for (QAction *item : items()) {
+    const QList<QAction *> all = items();
+    for (QAction *item : all) {
         if (key(item).isEmpty() || !detail::canCarryShortcut(*item))
             continue;
         const auto it = wanted.constFind(item);
         detail::changeShortcuts(*item, it != wanted.cend() ? *it : detail::defaultShortcutsOf(*item));
+    }
+    // Saved choices can meet defaults a newer program gave another item; Qt then treats
+    // the keys as ambiguous and neither item gets them.
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        for (const QKeySequence &sequence : it.value()) {
+            for (const QAction *other : all) {
+                // Two restored items that clash are named once, from the first of them.
+                const bool restoredToo = wanted.contains(const_cast<QAction *>(other));
+                if (other == it.key() || !detail::canCarryShortcut(*other) ||
+                    (restoredToo && number(other) < number(it.key())))
+                    continue;
+                for (const QKeySequence &held : other->shortcuts()) {
+                    if (!detail::clashes(sequence, held))
+                        continue;
+                    qWarning("zembra::MenuBar::restoreShortcuts: the saved shortcut %s of the item "
+                             "\"%s\" clashes with %s of %s; give one of them another shortcut",
+                             qUtf8Printable(sequence.toString(QKeySequence::PortableText)),
+                             qUtf8Printable(key(it.key())),
+                             qUtf8Printable(held.toString(QKeySequence::PortableText)),
+                             qUtf8Printable(key(other).isEmpty()
+                                                ? QStringLiteral("item %1").arg(number(other))
+                                                : QStringLiteral("the item \"%1\"").arg(key(other))));
+                }
+            }
+        }
     }
     return everything;
 }
