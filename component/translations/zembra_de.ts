@@ -220,6 +220,15 @@
         <source>Every item has its default shortcuts again.</source>
         <translation>Alle Einträge haben wieder ihre Standard-Tastenkürzel.</translation>
     </message>
+    <message>
+        <source>%1; %2 of %3</source>
+        <comment>the current item and its place in the list</comment>
+        <translation>%1; %2 von %3</translation>
+    </message>
+    <message>
+        <source>No item matches</source>
+        <translation>Kein Eintrag passt</translation>
+    </message>
 </context>
 <context>
     <name>zembra::ShortcutsDialog</name>

@@ -396,6 +396,10 @@ void TestShortcutEditor::dialogByKeys()
     // Type to find, Down to move, Tab into the list and on to the capture field.
     QTest::keyClicks(filter, QStringLiteral("save"));
     QCOMPARE(editor->currentItem(), f.save);
+    // A reader in the filter line hears the match and its place after each key.
+    const QString ctrlS = QKeySequence(QStringLiteral("Ctrl+S")).toString(QKeySequence::NativeText);
+    QCOMPARE(said(editor), QStringLiteral("File ▸ Save, %1; 1 of 2").arg(ctrlS));
+    QCOMPARE(filter->accessibleDescription(), said(editor));
     QTest::keyClick(filter, Qt::Key_Down);
     QCOMPARE(editor->currentItem(), f.saveAll);
     QTest::keyClick(filter, Qt::Key_Up);

@@ -537,6 +537,7 @@ public:
     QPushButton *keep;
     QLabel *warning;
     std::optional<Conflict> conflict;
+    QString said; // the current match a reader in the filter line heard last
 
     explicit ShortcutEditorPrivate(ShortcutEditor *owner) : q(owner) {}
 
@@ -737,9 +738,29 @@ public:
         warning->setVisible(!text.isEmpty());
     }
 
+    // The current match and its place, as the filter line's description: readers say it
+    // when the line takes the focus, and it is announced as typing changes it, as the
+    // search popup does.
+    void describeMatch()
+    {
+        const QModelIndex current = list->currentIndex();
+        const QString where =
+            current.isValid()
+                ? tr("%1; %2 of %3", "the current item and its place in the list")
+                      .arg(current.siblingAtColumn(PathColumn).data(Qt::AccessibleTextRole).toString())
+                      .arg(current.row() + 1)
+                      .arg(model->rowCount())
+                : tr("No item matches");
+        filter->setAccessibleDescription(where);
+        if (filter->hasFocus() && where != said)
+            announce(q, where);
+        said = where;
+    }
+
     // The fields and their descriptions for the current row.
     void showCurrent()
     {
+        describeMatch();
         const Row *row = current();
         const bool have = row != nullptr;
         for (QWidget *widget : std::initializer_list<QWidget *>{primary, alternate, clearPrimary,
