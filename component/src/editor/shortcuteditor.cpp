@@ -3,6 +3,7 @@
 #include "../announcement.h"
 #include "../itemsearch.h"
 #include "../translation.h"
+#include "capturefield.h"
 #include "shortcutrules.h"
 
 #include "zembra/menubar.h"
@@ -42,9 +43,6 @@ namespace {
 
 enum Column { PathColumn, ShortcutColumn, AlternateColumn, DefaultColumn, StateColumn, ColumnCount };
 
-constexpr int kCaptureTimeoutMs = 1000;
-constexpr int kMaxCombinations = 4;
-
 QString shown(const QKeySequence &sequence)
 {
     return sequence.toString(QKeySequence::NativeText);
@@ -66,214 +64,29 @@ QString folded(const QString &text)
     return out;
 }
 
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The combination a key press stands for, as the bar reads it: Shift is part of a
-// punctuation key's symbol ("+" on most layouts), so it is left out there.
-QKeyCombination combinationOf(const QKeyEvent &event)
-{
-    Qt::KeyboardModifiers modifiers = event.modifiers() &
-        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    int key = event.key();
-    if (key == Qt::Key_Backtab) {
-        key = Qt::Key_Tab;
-        modifiers |= Qt::ShiftModifier;
-    }
-    const bool punctuation = key > Qt::Key_Space && key <= Qt::Key_AsciiTilde &&
-                             !(key >= Qt::Key_A && key <= Qt::Key_Z) &&
-                             !(key >= Qt::Key_0 && key <= Qt::Key_9);
-    if (punctuation)
-        modifiers &= ~Qt::ShiftModifier;
-    return QKeyCombination(modifiers, Qt::Key(key));
-}
-
-// A field that records the keys the user presses. Tab and Shift+Tab move on as in any
-// field; Escape while recording goes back to the sequence it had, Enter ends the sequence
-// at once; otherwise a second without a key ends it. Outside a recording, Escape and Enter
-// belong to the dialog.
-class KeyCapture final : public QLineEdit {
-    Q_DECLARE_TR_FUNCTIONS(zembra::ShortcutEditor)
-
+// The list of items. Qt's tree view reports its current row as focused, and each change of
+// its selection, to screen readers even while the focus is in the filter line; readers
+// then read the row over the filter's own announcement of the match. This one reports
+// them only while it has the focus itself.
+class ItemList final : public QTreeView {
 public:
-    explicit KeyCapture(QWidget *parent) : QLineEdit(parent)
-    {
-        setReadOnly(true);
-        setAttribute(Qt::WA_InputMethodEnabled, false);
-        setContextMenuPolicy(Qt::NoContextMenu);
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(kCaptureTimeoutMs);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { finish(); });
-        showSequence();
-    }
-
-    std::function<void(const QKeySequence &)> onCaptured;
-
-    QKeySequence sequence() const { return m_sequence; }
-    void setSequence(const QKeySequence &sequence)
-    {
-        m_timer.stop();
-        m_capturing = false;
-        m_keys.clear();
-        m_sequence = sequence;
-        showSequence();
-    }
-    bool isCapturing() const { return m_capturing; }
-    void retranslate() { showSequence(); }
+    using QTreeView::QTreeView;
 
 protected:
-    bool event(QEvent *event) override
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
     {
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Every key is the user's answer, not a shortcut of the window, but for the ones
-            // that move on or belong to the dialog.
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (!belongsToDialog(*key)) {
-                event->accept();
-                return true;
-            }
-            return QLineEdit::event(event);
-        }
-        return QLineEdit::event(event);
+        if (hasFocus())
+            return QTreeView::currentChanged(current, previous);
+        QAbstractItemView::currentChanged(current, previous);
+        viewport()->update(); // the whole rows, as the tree view repaints them
     }
-
-    void keyPressEvent(QKeyEvent *event) override
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
     {
-        const int key = event->key();
-        if (key == 0 || key == Qt::Key_unknown) {
-            event->ignore();
-            return;
-        }
-        if (isModifierKey(key)) {
-            showHeldModifiers(event->modifiers());
-            return;
-        }
-        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                   Qt::MetaModifier | Qt::ShiftModifier));
-        if (plain && key == Qt::Key_Escape) {
-            if (!m_capturing) {
-                event->ignore();
-                return;
-            }
-            setSequence(m_sequence); // the one it had before recording
-            return;
-        }
-        if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            if (!m_capturing) {
-                event->ignore();
-                return;
-            }
-            finish();
-            return;
-        }
-        if (!m_capturing) {
-            m_capturing = true;
-            m_keys.clear();
-        }
-        m_keys << combinationOf(*event);
-        if (m_keys.size() >= kMaxCombinations)
-            finish();
-        else {
-            showKeys();
-            m_timer.start();
-        }
-    }
-
-    void keyReleaseEvent(QKeyEvent *event) override
-    {
-        if (!m_capturing)
-            isModifierKey(event->key()) && event->modifiers() ? showHeldModifiers(event->modifiers())
-                                                               : showSequence();
-    }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        if (m_capturing)
-            finish();
+        if (hasFocus())
+            QTreeView::selectionChanged(selected, deselected);
         else
-            showSequence();
-        QLineEdit::focusOutEvent(event);
+            QAbstractItemView::selectionChanged(selected, deselected);
     }
-
-private:
-    static bool belongsToDialog(const QKeyEvent &key)
-    {
-        const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        return plain && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab);
-    }
-
-    void finish()
-    {
-        m_timer.stop();
-        if (!m_capturing)
-            return;
-        m_capturing = false;
-        QKeyCombination keys[kMaxCombinations] = {QKeyCombination::fromCombined(0),
-                                                  QKeyCombination::fromCombined(0),
-                                                  QKeyCombination::fromCombined(0),
-                                                  QKeyCombination::fromCombined(0)};
-        for (qsizetype i = 0; i < m_keys.size() && i < kMaxCombinations; ++i)
-            keys[i] = m_keys[i];
-        m_keys.clear();
-        m_sequence = QKeySequence(keys[0], keys[1], keys[2], keys[3]);
-        showSequence();
-        if (onCaptured)
-            onCaptured(m_sequence); // may change this field's sequence
-    }
-
-    void showSequence()
-    {
-        setText(m_sequence.isEmpty() ? QString() : shown(m_sequence));
-        setPlaceholderText(tr("None", "no shortcut"));
-    }
-
-    void showKeys()
-    {
-        QStringList parts;
-        for (const QKeyCombination &keys : std::as_const(m_keys))
-            parts << shown(QKeySequence(keys));
-        setText(parts.join(QStringLiteral(", ")) + QStringLiteral(", …"));
-    }
-
-    void showHeldModifiers(Qt::KeyboardModifiers modifiers)
-    {
-        modifiers &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if (!modifiers)
-            return m_capturing ? showKeys() : showSequence();
-        // "Ctrl+" while Ctrl is held: the text of a combination with no key yet.
-        QString held = shown(QKeySequence(QKeyCombination(modifiers, Qt::Key_A)));
-        held.chop(1);
-        if (m_capturing) {
-            QStringList parts;
-            for (const QKeyCombination &keys : std::as_const(m_keys))
-                parts << shown(QKeySequence(keys));
-            held = parts.join(QStringLiteral(", ")) + QStringLiteral(", ") + held;
-        }
-        setText(held);
-    }
-
-    QTimer m_timer;
-    bool m_capturing = false;
-    QList<QKeyCombination> m_keys;
-    QKeySequence m_sequence;
 };
 
 struct Row {
@@ -834,7 +647,7 @@ ShortcutEditor::ShortcutEditor(MenuBar &bar, QWidget *parent)
     d->filterLabel->setBuddy(d->filter);
     d->filter->installEventFilter(this);
 
-    d->list = new QTreeView(this);
+    d->list = new detail::ItemList(this);
     d->list->setObjectName(QStringLiteral("zembraShortcutList"));
     d->list->setModel(d->model);
     d->list->setRootIsDecorated(false);
