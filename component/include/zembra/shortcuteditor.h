@@ -67,8 +67,10 @@ ZEMBRA_EXPORT QList<QKeySequence> defaultShortcuts(const QAction &item);
  * is made and by reload(). Items removed from the bar meanwhile are skipped.
  *
  * For screen readers each row's first cell is named by its path, shortcut and state
- * ("File ▸ Save, Ctrl+S, changed"); the capture fields say which item they are for and what
- * they wait for; conflicts and warnings are announced wherever the reader's focus is.
+ * ("File ▸ Save, Ctrl+S, changed"); the filter line's description is the current match and
+ * its place ("File ▸ Save, Ctrl+S; 1 of 2"), announced again after each key that changes
+ * it; the capture fields say which item they are for and what they wait for; conflicts and
+ * warnings are announced wherever the reader's focus is.
  * Every text follows the program's language. The child widgets have object names for tests
  * and style sheets: `zembraShortcutFilter`, `zembraShortcutList`, `zembraShortcutPrimary`,
  * `zembraShortcutAlternate`, `zembraShortcutClearPrimary`, `zembraShortcutClearAlternate`,

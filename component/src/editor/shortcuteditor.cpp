@@ -321,7 +321,6 @@ struct Conflict {
     qsizetype position;                   // the entry that would get the shortcuts
     QList<QKeySequence> shortcuts;        // what it would get
     std::vector<qsizetype> others;        // entries that would lose a sequence
-    bool search = false;                  // the bar's search shortcut is among them
     QString message;
     QPointer<QWidget> returnTo;           // where the focus was (or was going) before
 };
@@ -414,16 +413,21 @@ public:
 
     // Proposes `shortcuts` for the entry at `position`. Without a clash they are pending at
     // once; with one the conflict is shown and waits. Returns whether they were taken.
-    bool propose(qsizetype position, const QList<QKeySequence> &shortcuts)
+    bool propose(qsizetype position, const QList<QKeySequence> &proposed)
     {
         dropConflict();
+        // Each sequence once, none empty, as an action keeps them.
+        QList<QKeySequence> shortcuts;
+        for (const QKeySequence &sequence : proposed)
+            if (!sequence.isEmpty() && !shortcuts.contains(sequence))
+                shortcuts << sequence;
         Row &row = model->entries[size_t(position)];
         QList<QKeySequence> added;
         for (const QKeySequence &sequence : shortcuts)
             if (!row.pending.contains(sequence))
                 added << sequence;
 
-        Conflict found{position, shortcuts, {}, false, {}, QApplication::focusWidget()};
+        Conflict found{position, shortcuts, {}, {}, QApplication::focusWidget()};
         QStringList clashes;
         for (const QKeySequence &sequence : std::as_const(added)) {
             for (size_t i = 0; i < model->entries.size(); ++i) {
@@ -442,7 +446,6 @@ public:
                 }
             }
             if (bar && detail::clashes(sequence, bar->searchShortcut())) {
-                found.search = true;
                 clashes << tr("%1 opens the search for menu items; given to this item, it no "
                               "longer will.")
                                .arg(shown(sequence));
@@ -823,8 +826,21 @@ void ShortcutEditor::restoreAllDefaults()
 {
     d->dropConflict();
     d->showWarning(QString());
-    for (size_t i = 0; i < d->model->entries.size(); ++i)
-        d->setPending(qsizetype(i), d->model->entries[i].defaults);
+    bool changed = false;
+    for (Row &row : d->model->entries) {
+        if (row.pending != row.defaults) {
+            row.setPending(row.defaults);
+            changed = true;
+        }
+    }
+    // One notice for every row: one each would look each row up in the filtered list.
+    if (changed) {
+        if (const int rows = d->model->rowCount(); rows > 0)
+            emit d->model->dataChanged(d->model->index(0, 0),
+                                       d->model->index(rows - 1, detail::ColumnCount - 1));
+        d->showCurrent();
+        emit pendingChanged();
+    }
     detail::announce(this, tr("Every item has its default shortcuts again."));
 }
 
