@@ -5,7 +5,8 @@
 //   tinyeditor --smoke   builds the window, chooses the Edit and View items by their
 //                        shortcuts, fills and clears Recent Files, gives Zoom Out a new
 //                        shortcut that a second window restores (in settings of its own,
-//                        never the user's), checks what each did, prints "tinyeditor: N menu items" and quits through File > Quit;
+//                        never the user's), checks what each did, prints
+//                        "tinyeditor: N menu items" and quits through File > Quit;
 //                        status 1 with a message when an item did the wrong thing
 #include "tinyeditor.h"
 

@@ -229,8 +229,8 @@ public:
      *
      * Each value is named by the item's key and holds its sequences in Qt's portable text,
      * joined with "; " ("Ctrl+Shift+S; Ctrl+K, S"); an empty text is no shortcut. Items
-     * without a key, separators and submenu heads are not saved. "/", the backslash and "%" in a key
-     * are written as %2F, %5C and %25, so every key reads back as it was.
+     * without a key, separators and submenu heads are not saved. "/", the backslash and "%"
+     * in a key are written as %2F, %5C and %25, so every key reads back as it was.
      * @return `false`, with a warning, when the settings cannot be written.
      */
     bool saveShortcuts(QSettings &settings) const;

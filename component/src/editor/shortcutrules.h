@@ -14,12 +14,10 @@ class MenuBar;
 
 namespace zembra::detail {
 
-// The name of the dynamic property on an item's action that keeps the shortcuts the
-// program gave it. It is set once, just before zembra first changes the item's shortcuts,
-// so an item without it still holds its defaults.
-inline constexpr char kDefaultShortcutsProperty[] = "zembraDefaultShortcuts";
-
-// The shortcuts `item` had before zembra first changed them.
+// The shortcuts `item` had before zembra first changed them. They are kept in a child
+// object of the action, made just before zembra first changes the item's shortcuts, so an
+// item without one still holds its defaults. (Not a QVariant property: a QVariant of
+// QList<QKeySequence> would put Qt's converters for that type among the library's symbols.)
 QList<QKeySequence> defaultShortcutsOf(const QAction &item);
 
 // Sets `item`'s shortcuts to `shortcuts`, recording its defaults first if this is the

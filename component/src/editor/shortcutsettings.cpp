@@ -10,22 +10,48 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <utility>
+
 namespace zembra {
 
 namespace detail {
 
+namespace {
+
+const QString kDefaultsName = QStringLiteral("zembraDefaultShortcuts");
+
+// What the program gave an item, kept beside its action once zembra changes it.
+class RecordedDefaults final : public QObject {
+public:
+    RecordedDefaults(QAction *item, QList<QKeySequence> given)
+        : QObject(item), shortcuts(std::move(given))
+    {
+        setObjectName(kDefaultsName);
+    }
+
+    const QList<QKeySequence> shortcuts;
+};
+
+const RecordedDefaults *recordedDefaults(const QAction &item)
+{
+    return dynamic_cast<const RecordedDefaults *>(
+        item.findChild<QObject *>(kDefaultsName, Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
+
 QList<QKeySequence> defaultShortcutsOf(const QAction &item)
 {
-    const QVariant recorded = item.property(kDefaultShortcutsProperty);
-    return recorded.isValid() ? recorded.value<QList<QKeySequence>>() : item.shortcuts();
+    const RecordedDefaults *recorded = recordedDefaults(item);
+    return recorded ? recorded->shortcuts : item.shortcuts();
 }
 
 void changeShortcuts(QAction &item, const QList<QKeySequence> &shortcuts)
 {
     if (item.shortcuts() == shortcuts)
         return;
-    if (!item.property(kDefaultShortcutsProperty).isValid())
-        item.setProperty(kDefaultShortcutsProperty, QVariant::fromValue(item.shortcuts()));
+    if (!recordedDefaults(item))
+        new RecordedDefaults(&item, item.shortcuts());
     item.setShortcuts(shortcuts);
 }
 
