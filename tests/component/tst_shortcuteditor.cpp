@@ -478,10 +478,11 @@ void TestShortcutEditor::dialogConflictByKeys()
     QCOMPARE(QApplication::focusWidget(), alternate);
     primary->setFocus();
 
-    // Again, and Space on Reassign: Save loses Ctrl+S; OK applies both.
+    // Again, and Enter on Reassign presses it, not OK: Save loses Ctrl+S; OK applies both.
     QTest::keyClick(primary, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(primary, Qt::Key_Return);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
     QVERIFY(!editor->hasPendingConflict());
     QCOMPARE(editor->pendingShortcuts(f.saveAll), keys(QStringLiteral("Ctrl+S")));
     QCOMPARE(editor->pendingShortcuts(f.save), Keys());
@@ -530,6 +531,9 @@ void TestShortcutEditor::dialogCancelAndRestoreDefaults()
     QTest::keyClick(dialog.windowHandle(), Qt::Key_T, Qt::AltModifier);
     QTRY_COMPARE(editor->pendingShortcuts(f.quit), keys(QStringLiteral("Ctrl+Q")));
     QCOMPARE(f.quit->shortcuts(), keys(QStringLiteral("F3")));
+    // Enter on the focused button would press it again; from the shortcut field it is OK.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("zembraShortcutPrimary"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(f.save->shortcuts(), keys(QStringLiteral("Ctrl+S")));

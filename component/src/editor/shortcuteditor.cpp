@@ -690,8 +690,10 @@ ShortcutEditor::ShortcutEditor(MenuBar &bar, QWidget *parent)
     d->clearAlternate->setObjectName(QStringLiteral("zembraShortcutClearAlternate"));
     d->restoreItem = new QPushButton(this);
     d->restoreItem->setObjectName(QStringLiteral("zembraShortcutRestoreItem"));
+    // Enter on a focused button presses it, as Space does, in a dialog or elsewhere: never
+    // the dialog's OK behind it.
     for (QPushButton *button : {d->clearPrimary, d->clearAlternate, d->restoreItem})
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
 
     d->conflictFrame = new QFrame(this);
     d->conflictFrame->setObjectName(QStringLiteral("zembraShortcutConflict"));
@@ -704,7 +706,7 @@ ShortcutEditor::ShortcutEditor(MenuBar &bar, QWidget *parent)
     d->keep = new QPushButton(d->conflictFrame);
     d->keep->setObjectName(QStringLiteral("zembraShortcutKeep"));
     for (QPushButton *button : {d->reassign, d->keep}) {
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
         button->installEventFilter(this);
     }
     auto *conflictLayout = new QHBoxLayout(d->conflictFrame);
@@ -941,7 +943,6 @@ ShortcutsDialog::ShortcutsDialog(MenuBar &bar, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &ShortcutsDialog::reject);
     connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, m_editor,
             &ShortcutEditor::restoreAllDefaults);
-    buttons->button(QDialogButtonBox::RestoreDefaults)->setAutoDefault(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_editor, 1);
     layout->addWidget(buttons);
