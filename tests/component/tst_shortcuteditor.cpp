@@ -148,10 +148,23 @@ void TestShortcutEditor::listsItemsThatCarryShortcuts()
     QCOMPARE(zembra::defaultShortcuts(*f.save), keys(QStringLiteral("Ctrl+S")));
     QCOMPARE(row(f.save, 3), QStringLiteral("Ctrl+S"));
     QVERIFY(!editor.hasChanges());
-    // The capture field says which item it is for and what it waits for.
-    editor.setCurrentItem(f.save);
-    QVERIFY(part<QLineEdit>(&editor, "zembraShortcutPrimary")->accessibleDescription().startsWith(
-        QStringLiteral("For File ▸ Save. Press the keys")));
+    // The capture field says which item it is for and what it waits for, and gives readers
+    // its whole sequence as one run of text (Orca drops the last character of a run of no
+    // length).
+    editor.setCurrentItem(f.chord);
+    auto *primary = part<QLineEdit>(&editor, "zembraShortcutPrimary");
+    QVERIFY(primary->accessibleDescription().startsWith(QStringLiteral("For Edit ▸ Chord. Press the keys")));
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(primary);
+    QVERIFY(field && field->textInterface());
+    const QString chord = QKeySequence(QStringLiteral("Ctrl+K, Ctrl+C")).toString(QKeySequence::NativeText);
+    QCOMPARE(field->text(QAccessible::Value), chord);
+    QCOMPARE(field->textInterface()->text(0, field->textInterface()->characterCount()), chord);
+    int start = -1;
+    int end = -1;
+    field->textInterface()->attributes(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, int(chord.size()));
+    QVERIFY(field->state().editable);
 }
 
 void TestShortcutEditor::filterRanksPathsAndMatchesShortcuts()
