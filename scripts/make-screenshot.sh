@@ -14,4 +14,4 @@ LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 tests/support/virtual_display.py \
   /usr/bin/python3 tools/make-screenshot.py build/bin/zembra-demo docs/screenshot.png \
   packaging/io.github.zembra.Demo.metainfo.xml.in
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 tests/support/virtual_display.py \
-  /usr/bin/python3 tools/make-shortcuts-screenshot.py build/bin/tinyeditor docs/shortcuts.png
+  /usr/bin/python3 scripts/make-shortcuts-screenshot.py build/bin/tinyeditor docs/shortcuts.png

@@ -130,7 +130,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class detail::ShortcutEditorPrivate;
     std::unique_ptr<detail::ShortcutEditorPrivate> d;
 };
 

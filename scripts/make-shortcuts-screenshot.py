@@ -6,7 +6,8 @@ own.
   make-shortcuts-screenshot.py TINYEDITOR OUTPUT.png
 
 Everything is done by keyboard, as a user would: Settings > Configure Shortcuts..., type
-"zoom out", Tab to the shortcut field and press Ctrl+0, which Reset Zoom holds. The
+"zoom", Down to Zoom Out, Tab to its shortcut field and press Ctrl+0, which Reset Zoom
+holds. The
 editor's own window is put out of the picture, at the bottom right of the screen; the
 picture is the dialog with a margin of background around it.
 """
