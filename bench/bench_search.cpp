@@ -7,7 +7,7 @@
 // BM_SearchRank is the ranking alone; BM_SearchOpen reads the menus, shows the popup and
 // paints it, then closes it.
 #include "benchmain.h"
-#include "itemsearch.h"
+#include "search/itemsearch.h"
 #include "zembrahost.h"
 #include "menu/buildmenu.h"
 #include "menu/menurows.h"
@@ -116,7 +116,7 @@ void BM_SearchRank(benchmark::State &state)
     QStringList paths;
     for (int row = 0; row < list->model()->rowCount(); ++row)
         paths << list->model()->index(row, 0).data().toString();
-    const zembra::ItemSearch search(paths);
+    const zembra::detail::ItemSearch search(paths);
     const QString query = QString::fromUtf8(kQueries[size_t(state.range(1))]);
     for (auto _ : state)
         benchmark::DoNotOptimize(search.match(query));

@@ -11,7 +11,7 @@ scripts/setup.sh --screenshot --packages-only
 cmake --build build --target zembra-demo tinyeditor
 # In English whatever the session's language, as the metainfo's caption says it.
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 tests/support/virtual_display.py \
-  /usr/bin/python3 tools/make-screenshot.py build/bin/zembra-demo docs/screenshot.png \
+  /usr/bin/python3 scripts/make-screenshot.py build/bin/zembra-demo docs/screenshot.png \
   packaging/io.github.zembra.Demo.metainfo.xml.in
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 tests/support/virtual_display.py \
   /usr/bin/python3 scripts/make-shortcuts-screenshot.py build/bin/tinyeditor docs/shortcuts.png

@@ -26,8 +26,9 @@ for option in "$@"; do
 done
 
 packages=(
-  # build
-  cmake g++ ninja-build qt6-base-dev libgl-dev
+  # build: make for CMake's default generator (a Debian cmake installed without its
+  # recommendations has none), Ninja for the scripts' builds
+  cmake g++ make ninja-build qt6-base-dev libgl-dev
   # Qt 6's lrelease compiles the translations (.ts) into the library and the program;
   # its lupdate keeps them up to date with the sources
   qt6-l10n-tools

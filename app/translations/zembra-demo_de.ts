@@ -196,6 +196,38 @@
         <source>it draws nothing at %1 pixels</source>
         <translation>sie zeichnet bei %1 Pixeln nichts</translation>
     </message>
+    <message>
+        <source>%1: colour masks for %2 bits per pixel</source>
+        <translation>%1: Farbmasken bei %2 Bit pro Pixel</translation>
+    </message>
+    <message>
+        <source>compressed bitmaps are not supported</source>
+        <translation>komprimierte Bitmaps werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>%1 is compressed with %2</source>
+        <translation>%1 ist mit %2 komprimiert</translation>
+    </message>
+    <message>
+        <source>%1: an unknown compression (%2)</source>
+        <translation>%1: eine unbekannte Kompression (%2)</translation>
+    </message>
+    <message>
+        <source>%1: a pixel&apos;s colour index, %2, is past the end of its palette of %3 colours</source>
+        <translation>%1: der Farbindex eines Pixels, %2, liegt hinter dem Ende seiner Palette von %3 Farben</translation>
+    </message>
+    <message>
+        <source>its images are too small: at %1 pixels it draws only %2</source>
+        <translation>ihre Bilder sind zu klein: bei %1 Pixeln zeichnet sie nur %2</translation>
+    </message>
+    <message>
+        <source>%1: its header calls for colour masks that are not there</source>
+        <translation>%1: sein Kopf verlangt Farbmasken, die fehlen</translation>
+    </message>
+    <message>
+        <source>%1: its colour masks (%2) are not separate runs of bits</source>
+        <translation>%1: seine Farbmasken (%2) sind keine getrennten Folgen von Bits</translation>
+    </message>
 </context>
 <context>
     <name>StartupFailure</name>

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QtAlgorithms>
 #include <QtEndian>
 
 #include <algorithm>
@@ -333,12 +334,16 @@ quint32 le32(QByteArrayView data, qsizetype at)
 struct Image {
     int number;          // from 1, in the directory's order
     int count;           // of the images the directory lists
-    int width, height;   // as listed, 0 read as 256: the size Qt decodes it at
-    int bits;            // as listed; 0 when the directory does not say
+    int width, height;   // as listed, 0 read as 256, the size it is decoded at; a PNG's own
+    int bits;            // as listed, 0 when the directory does not say; then the header's
     quint32 offset, size;
     bool png = false;
-    bool transparentBitmap = false; // 32 bits a pixel, alpha 0 throughout
-    bool shows = false;             // known to show a pixel before it is decoded
+    // A bitmap of 16, 24 or 32 bits a pixel is decoded here: where its pixels start, and
+    // which bits of a pixel hold its red, green, blue and alpha (0: no alpha).
+    qint64 pixelsAt = 0;
+    quint32 masks[4] = {};
+    bool throughMask = false; // no alpha, or alpha 0 throughout: drawn through its mask
+    bool shows = false;       // known to show a pixel before it is decoded
 };
 
 // Built only for a message: formatting it for every image would cost more than reading it.
@@ -407,7 +412,7 @@ QList<Image> readDirectory(const QString &path, QByteArrayView data)
     return images;
 }
 
-// The size and depth an image's own header declares must be those the directory lists:
+// The size and depth a bitmap's own header declares must be those the directory lists:
 // Qt sizes its buffers from one and reads the pixels by the other.
 void checkAgreement(const QString &path, const Image &image, qint64 width, qint64 height,
                     int bits)
@@ -424,7 +429,10 @@ void checkAgreement(const QString &path, const Image &image, qint64 width, qint6
                        {nameOf(image), number(image.bits), number(bits)}));
 }
 
-void checkPngHeader(const QString &path, const Image &image, QByteArrayView bytes)
+// A PNG image's own header is the truth about it: the directory's size and depth are
+// advisory (writers list 32 bits for a palette image), and the PNG reader decodes it
+// from its own bytes alone.
+void checkPngHeader(const QString &path, Image &image, QByteArrayView bytes)
 {
     if (bytes.size() < kPngHeaderBytes || std::memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
@@ -445,11 +453,43 @@ void checkPngHeader(const QString &path, const Image &image, QByteArrayView byte
                              {nameOf(image)}));
     if (width > quint32(kMaxSide) || height > quint32(kMaxSide))
         fail(path, tooLargeImage());
-    checkAgreement(path, image, width, height, depth * channels);
+    image.width = int(width);
+    image.height = int(height);
+    image.bits = depth * channels;
 }
 
-// A bitmap as an icon stores it: a 40-byte header, the colour table, the colour rows,
-// then the mask rows (one bit a pixel), which is why its height is twice the image's.
+// The compressions a bitmap's header may name.
+enum Compression : quint32 {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitfields = 3,      // three masks (red, green, blue) follow the header
+    kJpeg = 4,
+    kPngBitmap = 5,
+    kAlphaBitfields = 6, // four masks, alpha the fourth
+};
+
+// Whether a mask is one run of set bits.
+bool contiguous(quint32 mask)
+{
+    if (mask == 0)
+        return false;
+    const quint32 run = mask >> qCountTrailingZeroBits(mask);
+    return (run & (run + 1)) == 0;
+}
+
+// A pixel of 2, 3 or 4 bytes, stored little-endian.
+quint32 pixelAt(const uchar *at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// A bitmap as an icon stores it: a 40-byte header, the colour masks (for bit fields),
+// the colour table (for 8 bits or fewer, and optionally for more), the colour rows, then
+// the mask rows (one bit a pixel), which is why its height is twice the image's.
 // The bytes are exactly those Qt's reader takes, so it never reads past the image.
 void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
 {
@@ -459,6 +499,7 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
     const qint32 width = qint32(le32(bytes, 4));
     const qint32 doubledHeight = qint32(le32(bytes, 8));
     const int bits = le16(bytes, 14);
+    const quint32 compression = le32(bytes, 16);
     const quint32 colorsUsed = le32(bytes, 32);
     // Qt reads the colours right after the first 40 bytes, whatever the header says.
     if (headerSize != kBitmapHeaderBytes)
@@ -474,68 +515,190 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: the height in its header, %2, "
                                                                 "is not twice the image's"),
                              {nameOf(image), number(doubledHeight)}));
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: %2 bits per pixel"),
                              {nameOf(image), number(bits)}));
     checkAgreement(path, image, width, height, bits);
+    image.bits = bits;
+
+    int maskCount = 0;
+    switch (compression) {
+    case kRgb:
+        break;
+    case kBitfields:
+    case kAlphaBitfields:
+        if (bits != 16 && bits != 32)
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: colour masks for %2 bits per pixel"),
+                                 {nameOf(image), number(bits)}));
+        maskCount = compression == kBitfields ? 3 : 4;
+        break;
+    case kRle8:
+    case kRle4:
+    case kJpeg:
+    case kPngBitmap: {
+        // Where such an image's mask lies is not settled: refused rather than guessed at.
+        static const char *const kNames[] = {"", "RLE8", "RLE4", "", "JPEG", "PNG"};
+        const QString method = QString::fromLatin1(kNames[compression]);
+        const Reason unsupported =
+            reason(QT_TRANSLATE_NOOP("MenuIconError", "compressed bitmaps are not supported"));
+        const Reason detail = reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is compressed with %2"),
+                                     {nameOf(image), {method, method}});
+        throw MenuIconError(path, unsupported.english, unsupported.translated,
+                            MenuIconError::Cause::File, detail.english, detail.translated);
+    }
+    default:
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: an unknown compression (%2)"),
+                             {nameOf(image), number(compression)}));
+    }
 
     qint64 colors = 0;
-    if (bits <= 8)
+    qint64 pixels = kBitmapHeaderBytes;
+    if (bits <= 8) {
         colors = colorsUsed ? qint64(colorsUsed) : (qint64(1) << bits);
-    // Qt reads a one-bit image of other than two colours with rows a byte a pixel.
-    if (colors > 256 || (bits == 1 && colors != 2))
-        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: %2 colours for %3 bits per pixel"),
-                             {nameOf(image), number(colors), number(bits)}));
+        // Qt reads a one-bit image of other than two colours with rows a byte a pixel.
+        if (colors > 256 || (bits == 1 && colors != 2))
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1: %2 colours for %3 bits per pixel"),
+                                 {nameOf(image), number(colors), number(bits)}));
+        pixels += colors * 4;
+    } else {
+        // Here a colour table only helps displays of few colours; the pixels follow it.
+        pixels += maskCount * 4 + qint64(colorsUsed) * 4;
+    }
     const qint64 colorRow = (qint64(width) * bits + 31) / 32 * 4;
     const qint64 maskRow = (qint64(width) + 31) / 32 * 4;
-    const qint64 pixels = kBitmapHeaderBytes + colors * 4;
-    if (pixels + (colorRow + maskRow) * height > bytes.size())
+    const qint64 needed = pixels + (colorRow + maskRow) * height;
+    // An image that names bit fields but leaves their masks out (as ImageMagick 6 writes
+    // a 16-bit bitmap) is short by exactly their bytes.
+    if (maskCount != 0 && needed - maskCount * 4 == bytes.size())
+        damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                               "%1: its header calls for colour masks that are not there"),
+                             {nameOf(image)}));
+    if (needed > bytes.size())
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
+    const auto *rows = reinterpret_cast<const uchar *>(bytes.constData()) + pixels;
 
-    if (bits == 32) {
-        // Qt draws such an image by its alpha alone, so one pixel with alpha shows.
-        image.transparentBitmap = true;
-        for (qint64 at = pixels + 3; at < pixels + colorRow * height; at += 4) {
-            if (bytes[at] != 0) {
-                image.transparentBitmap = false;
-                image.shows = true;
-                break;
+    if (bits <= 8) {
+        // Qt would draw a colour past the table as a transparent pixel.
+        if (colors < (qint64(1) << bits)) {
+            for (qint64 y = 0; y < height; ++y) {
+                const uchar *row = rows + y * colorRow;
+                for (qint32 x = 0; x < width; ++x) {
+                    const int index = bits == 8 ? row[x]
+                                      : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0f
+                                                  : (row[x / 8] >> (7 - x % 8)) & 1;
+                    if (index >= colors)
+                        damaged(path,
+                                reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                                         "%1: a pixel's colour index, %2, is past "
+                                                         "the end of its palette of %3 colours"),
+                                       {nameOf(image), number(index), number(colors)}));
+                }
+            }
+        }
+        return;
+    }
+
+    // Without masks the format fixes them: 5 bits a colour at 16 bits, a byte a colour at
+    // 24 and 32, and at 32 the fourth byte is alpha. With three masks the fourth byte is
+    // alpha where no colour uses it, as without.
+    quint32 *masks = image.masks;
+    if (maskCount == 0) {
+        if (bits == 16) {
+            masks[0] = 0x7c00;
+            masks[1] = 0x03e0;
+            masks[2] = 0x001f;
+        } else {
+            masks[0] = 0x00ff0000;
+            masks[1] = 0x0000ff00;
+            masks[2] = 0x000000ff;
+            masks[3] = bits == 32 ? 0xff000000 : 0;
+        }
+    } else {
+        for (int i = 0; i < maskCount; ++i)
+            masks[i] = le32(bytes, kBitmapHeaderBytes + 4 * i);
+        if (maskCount == 3 && bits == 32 && ((masks[0] | masks[1] | masks[2]) & 0xff000000) == 0)
+            masks[3] = 0xff000000;
+        const quint32 inPixel = bits == 16 ? 0xffffu : 0xffffffffu;
+        const bool apart = (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 &&
+                           (masks[1] & masks[2]) == 0 &&
+                           ((masks[0] | masks[1] | masks[2]) & masks[3]) == 0;
+        const bool valid = apart && contiguous(masks[0]) && contiguous(masks[1]) &&
+                           contiguous(masks[2]) && (masks[3] == 0 || contiguous(masks[3])) &&
+                           ((masks[0] | masks[1] | masks[2] | masks[3]) & ~inPixel) == 0;
+        if (!valid) {
+            QStringList listed;
+            for (int i = 0; i < maskCount; ++i)
+                listed << QStringLiteral("0x%1").arg(masks[i], 8, 16, QLatin1Char('0'));
+            const QString text = listed.join(QStringLiteral(", "));
+            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                                   "%1: its colour masks (%2) are not separate "
+                                                   "runs of bits"),
+                                 {nameOf(image), {text, text}}));
+        }
+    }
+    image.pixelsAt = pixels;
+
+    // Qt would draw an image by its alpha alone, so one pixel with alpha shows.
+    image.throughMask = true;
+    if (masks[3] != 0) {
+        const int pixelBytes = bits / 8;
+        for (qint64 y = 0; y < height && image.throughMask; ++y) {
+            const uchar *row = rows + y * colorRow;
+            for (qint32 x = 0; x < width; ++x) {
+                if (pixelAt(row + x * pixelBytes, pixelBytes) & masks[3]) {
+                    image.throughMask = false;
+                    image.shows = true;
+                    break;
+                }
             }
         }
     }
 }
 
-// A 32-bit bitmap, decoded here: its rows, bottom to top, are the pixels as Qt keeps them
-// (blue, green, red, alpha), so each is copied once from the file's buffer. One whose
-// alpha is 0 throughout was made for readers that draw it through its mask, as the
-// format's older readers do; Qt's reader would use the alpha alone and show nothing, so
-// the mask gives the alpha there: opaque where its bit is 0.
-QImage decodeBitmap32(QByteArrayView bytes, const Image &image)
+// One colour of a pixel, scaled from its mask's width to 0..255.
+int channel(quint32 pixel, quint32 mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = qCountTrailingZeroBits(mask);
+    const int width = qPopulationCount(mask);
+    const quint32 value = (pixel & mask) >> shift;
+    if (width >= 8)
+        return int(value >> (width - 8));
+    const quint32 top = (quint32(1) << width) - 1;
+    return int((value * 255 + top / 2) / top);
+}
+
+// A bitmap of 16, 24 or 32 bits a pixel, decoded here: its rows run bottom to top, each
+// pixel read by its masks. One without alpha, or with alpha 0 throughout (made for
+// readers that draw it through its mask, as the format's older readers do; Qt's reader
+// would use the alpha alone and show nothing), takes its alpha from the mask: opaque
+// where its bit is 0.
+QImage decodeDirect(QByteArrayView bytes, const Image &image)
 {
     QImage decoded(image.width, image.height, QImage::Format_ARGB32);
     if (decoded.isNull())
         return decoded;
-    const qsizetype rowBytes = qsizetype(image.width) * 4;
-    const uchar *rows = reinterpret_cast<const uchar *>(bytes.constData()) + kBitmapHeaderBytes;
+    const int pixelBytes = image.bits / 8;
+    const qsizetype rowBytes = (qsizetype(image.width) * image.bits + 31) / 32 * 4;
+    const uchar *rows = reinterpret_cast<const uchar *>(bytes.constData()) + image.pixelsAt;
     const uchar *mask = rows + rowBytes * image.height;
     const qsizetype maskRow = (image.width + 31) / 32 * 4;
+    const quint32 *masks = image.masks;
     uchar *top = decoded.bits();
     const qsizetype stride = decoded.bytesPerLine();
     for (int y = 0; y < image.height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(top + (image.height - 1 - y) * stride);
         const uchar *row = rows + y * rowBytes;
-        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            std::memcpy(line, row, size_t(rowBytes));
-        } else {
-            for (int x = 0; x < image.width; ++x)
-                line[x] = qFromLittleEndian<quint32>(row + 4 * x);
-        }
-        if (image.transparentBitmap) {
-            const uchar *bits = mask + y * maskRow;
-            for (int x = 0; x < image.width; ++x) {
-                const bool transparent = (bits[x / 8] >> (7 - x % 8)) & 1;
-                line[x] = transparent ? 0 : line[x] | 0xff000000u;
-            }
+        const uchar *bits = mask + y * maskRow;
+        for (int x = 0; x < image.width; ++x) {
+            const quint32 pixel = pixelAt(row + x * pixelBytes, pixelBytes);
+            const QRgb rgb = qRgb(channel(pixel, masks[0]), channel(pixel, masks[1]),
+                                  channel(pixel, masks[2]));
+            if (!image.throughMask)
+                line[x] = (rgb & 0x00ffffffu) | QRgb(channel(pixel, masks[3])) << 24;
+            else
+                line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : rgb;
         }
     }
     return decoded;
@@ -543,7 +706,7 @@ QImage decodeBitmap32(QByteArrayView bytes, const Image &image)
 
 // The other images go to Qt's readers, each told its format so that it probes no other
 // (probing loads every image plugin in turn), and each reading the file's own buffer:
-// a PNG image from a view of its bytes, a bitmap of 24 bits or fewer through the icon
+// a PNG image from a view of its bytes, a bitmap of 8 bits or fewer through the icon
 // reader, which finds it by the directory.
 class Decoder {
 public:
@@ -561,8 +724,8 @@ public:
             return reader.read();
         }
         const QByteArrayView bytes = QByteArrayView(m_data).sliced(image.offset, image.size);
-        if (le16(bytes, 14) == 32)
-            return decodeBitmap32(bytes, image);
+        if (image.bits > 8)
+            return decodeDirect(bytes, image);
         if (!m_icoReader) {
             m_file.setBuffer(&m_data);
             m_file.open(QIODevice::ReadOnly);
@@ -666,6 +829,14 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
             damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it draws nothing at %1 pixels"),
                                  {sizeText(side, side)}));
     }
+    // Qt never draws an image larger than it is, so an icon whose images are all smaller
+    // than the smallest size a menu draws is drawn as a speck there.
+    const int smallest = kDrawnSizes[0];
+    const QSize drawn = icon->actualSize(QSize(smallest, smallest));
+    if (drawn.width() < smallest && drawn.height() < smallest)
+        fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                            "its images are too small: at %1 pixels it draws only %2"),
+                          {sizeText(smallest, smallest), sizeText(drawn.width(), drawn.height())}));
     return icon;
 }
 

@@ -1,35 +1,41 @@
 // What the component gives assistive technology for its items, read in process through
 // Qt's accessibility API, and F10. The end-to-end test reads the same over AT-SPI and sees
 // the state-change events, which Qt raises only while a screen reader's bridge is on.
-#include "../support/zembrahost.h"
-#include "zembra/keytable.h"
+#include "../support/menubarwindow.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <vector>
 
-using testsupport::Host;
-using zembra::ItemDescription;
+using Host = testsupport::MenuBarWindow;
+using zembra::ItemKind;
+using zembra::ItemOptions;
+using zembra::MenuBar;
+
+Q_DECLARE_METATYPE(zembra::ItemOptions)
 
 class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { testsupport::verifyNoWindowLeft(); }
     void itemsReadAsDesigned_data();
     void itemsReadAsDesigned();
     void everyEntryHasItsPlaceInItsMenu();
     void headsSayTheyOpenAMenu();
     void choosingACheckItemPutsItsNewStateIntoWords();
     void f10TogglesKeyboardModeUnlessAnItemOwnsIt();
+    void pressChoosesOnlyWhatCanBeChosen();
 };
 
 void TestAccessibility::itemsReadAsDesigned_data()
 {
-    QTest::addColumn<ItemDescription>("item");
+    QTest::addColumn<ItemOptions>("item");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
     QTest::addColumn<bool>("checkable");
@@ -40,45 +46,43 @@ void TestAccessibility::itemsReadAsDesigned_data()
     // in GTK's syntax: the form screen readers there parse and speak.
     QTest::addColumn<QString>("binding");
 
-    const auto row = [](const char *tag, ItemDescription item, const char *name,
+    const auto row = [](const char *tag, const ItemOptions &item, const char *name,
                         QAccessible::Role role, bool checkable, bool checked, bool disabled,
                         const char *key, const char *binding) {
-        item.parent = "keyMenu";
         QTest::newRow(tag) << item << QString::fromUtf8(name) << int(role) << checkable
                            << checked << disabled << QString::fromUtf8(key)
                            << QString::fromUtf8(binding);
     };
-    row("plain item: access key, no shortcut", {.caption = "&Close"}, "Close",
+    using Key = QKeySequence;
+    row("plain item: access key, no shortcut", {.text = "&Close"}, "Close",
         QAccessible::MenuItem, false, false, false, "Alt+C", "c;<Alt>m:c;");
     row("shortcut wins over the access key",
-        {.caption = "&Save", .shift = zembra::keys::Ctrl, .keyCode = 'S'}, "Save",
+        {.text = "&Save", .shortcuts = {Key(Qt::CTRL | Qt::Key_S)}}, "Save",
         QAccessible::MenuItem, false, false, false, "Ctrl+S", "s;<Alt>m:s;<Control>s");
-    row("&& is a literal ampersand", {.caption = "Find && &Replace"}, "Find & Replace",
+    row("&& is a literal ampersand", {.text = "Find && &Replace"}, "Find & Replace",
         QAccessible::MenuItem, false, false, false, "Alt+R", "r;<Alt>m:r;");
     row("modifiers in GTK's order, a named key",
-        {.caption = "Find S&ymbol", .shift = zembra::keys::Ctrl | zembra::keys::Alt | zembra::keys::Shift,
-         .keyCode = zembra::keys::F12},
+        {.text = "Find S&ymbol", .shortcuts = {Key(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_F12)}},
         "Find Symbol", QAccessible::MenuItem, false, false, false, "Ctrl+Alt+Shift+F12",
         "y;<Alt>m:y;<Shift><Control><Alt>F12");
     row("no access letter: a shortcut alone, no path",
-        {.caption = "Full Screen", .shift = zembra::keys::Alt | zembra::keys::Shift,
-         .keyCode = zembra::keys::Enter},
+        {.text = "Full Screen", .shortcuts = {Key(Qt::ALT | Qt::SHIFT | Qt::Key_Return)}},
         "Full Screen", QAccessible::MenuItem, false, false, false, "Alt+Shift+Return",
         ";;<Shift><Alt>Return");
-    row("check item, off", {.style = zembra::StyleCheck, .caption = "Build"}, "Build",
+    row("check item, off", {.kind = ItemKind::Check, .text = "Build"}, "Build",
         QAccessible::CheckBox, true, false, false, "", "");
-    row("check item, on", {.style = zembra::StyleCheck, .caption = "Table", .checked = 1},
+    row("check item, on", {.kind = ItemKind::Check, .text = "Table", .checked = true},
         "Table", QAccessible::CheckBox, true, true, false, "", "");
     row("disabled item",
-        {.caption = "&Paste", .shift = zembra::keys::Ctrl, .keyCode = 'V', .enabled = false},
+        {.text = "&Paste", .shortcuts = {Key(Qt::CTRL | Qt::Key_V)}, .enabled = false},
         "Paste", QAccessible::MenuItem, false, false, true, "Ctrl+V", "p;<Alt>m:p;<Control>v");
-    row("separator: no name, never enabled", {.style = zembra::StyleSeparator}, "",
+    row("separator: no name, never enabled", {.kind = ItemKind::Separator}, "",
         QAccessible::Separator, false, false, true, "", "");
 }
 
 void TestAccessibility::itemsReadAsDesigned()
 {
-    QFETCH(ItemDescription, item);
+    QFETCH(ItemOptions, item);
     QFETCH(QString, name);
     QFETCH(int, role);
     QFETCH(bool, checkable);
@@ -87,10 +91,9 @@ void TestAccessibility::itemsReadAsDesigned()
     QFETCH(QString, key);
     QFETCH(QString, binding);
     Host host;
-    host.add({.key = "keyMenu", .caption = "&Menu"});
-    const qint32 index = host.add(item);
+    QAction *added = host.bar->add(host.bar->addMenu(QStringLiteral("&Menu")), item);
 
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(host.zembra->action(index));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(added);
     QVERIFY(iface && iface->isValid());
     QCOMPARE(iface->text(QAccessible::Name), name);
     QCOMPARE(int(iface->role()), role);
@@ -101,7 +104,7 @@ void TestAccessibility::itemsReadAsDesigned()
     QCOMPARE(iface->text(QAccessible::Accelerator), key);
     auto *actions = iface->actionInterface();
     QVERIFY(actions);
-    if (item.style == zembra::StyleSeparator) {
+    if (item.kind == ItemKind::Separator) {
         QVERIFY(actions->actionNames().isEmpty());
     } else {
         QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
@@ -116,26 +119,25 @@ void TestAccessibility::everyEntryHasItsPlaceInItsMenu()
     // Qt's own menu interface gives a check box no place among its siblings; a reader
     // then cannot say "2 of 4" or walk from it to its neighbours.
     Host host;
-    const qint32 title = host.add({.key = "keyView", .caption = "&View"});
-    const std::vector<qint32> entries = {
-        host.add({.parent = "keyView", .caption = "&Code"}),
-        host.add({.parent = "keyView", .style = zembra::StyleCheck, .caption = "Build"}),
-        host.add({.parent = "keyView", .style = zembra::StyleSeparator}),
-        host.add({.parent = "keyView", .style = zembra::StyleCheck, .caption = "Table",
-                  .checked = 1}),
+    QAction *title = host.bar->addMenu(QStringLiteral("&View"));
+    const std::vector<QAction *> entries = {
+        host.bar->addItem(title, QStringLiteral("&Code")),
+        host.bar->addCheckItem(title, QStringLiteral("Build")),
+        host.bar->addSeparator(title),
+        host.bar->addCheckItem(title, QStringLiteral("Table"), true),
     };
-    QAccessibleInterface *head = QAccessible::queryAccessibleInterface(host.zembra->action(title));
+    QAccessibleInterface *head = QAccessible::queryAccessibleInterface(title);
     QVERIFY(head);
     QCOMPARE(head->childCount(), 1);
     QAccessibleInterface *menu = head->child(0);
     QVERIFY(menu);
-    QCOMPARE(menu->object(), host.zembra->submenu(title));
+    QCOMPARE(menu->object(), title->menu());
     QCOMPARE(menu->role(), QAccessible::PopupMenu);
     QCOMPARE(menu->parent(), head);
     QCOMPARE(menu->childCount(), int(entries.size()));
     for (int i = 0; i < int(entries.size()); ++i) {
         QAccessibleInterface *entry =
-            QAccessible::queryAccessibleInterface(host.zembra->action(entries[size_t(i)]));
+            QAccessible::queryAccessibleInterface(entries[size_t(i)]);
         QCOMPARE(menu->child(i), entry);
         QCOMPARE(menu->indexOfChild(entry), i);
         QCOMPARE(entry->parent(), menu);
@@ -143,7 +145,7 @@ void TestAccessibility::everyEntryHasItsPlaceInItsMenu()
     // The title itself sits on the bar, first.
     QAccessibleInterface *bar = head->parent();
     QVERIFY(bar);
-    QCOMPARE(bar->object(), host.zembra->menuBarWidget());
+    QCOMPARE(bar->object(), host.bar->menuBar());
     QCOMPARE(bar->indexOfChild(head), 0);
 }
 
@@ -152,12 +154,11 @@ void TestAccessibility::headsSayTheyOpenAMenu()
     // A reader announces no role for a menu item; without these words a head sounds like
     // an item that does something.
     Host host;
-    const qint32 title = host.add({.key = "keyFile", .caption = "&File"});
-    const qint32 head = host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
-    const qint32 item = host.add({.parent = "keyNew", .caption = "&Project..."});
-    const auto description = [&](qint32 index) {
-        return QAccessible::queryAccessibleInterface(host.zembra->action(index))
-            ->text(QAccessible::Description);
+    QAction *title = host.bar->addMenu(QStringLiteral("&File"));
+    QAction *head = host.bar->addItem(title, QStringLiteral("&New"));
+    QAction *item = host.bar->addItem(head, QStringLiteral("&Project..."));
+    const auto description = [](QAction *action) {
+        return QAccessible::queryAccessibleInterface(action)->text(QAccessible::Description);
     };
     QCOMPARE(description(title), QStringLiteral("menu"));
     QCOMPARE(description(head), QStringLiteral("submenu"));
@@ -169,12 +170,11 @@ void TestAccessibility::choosingACheckItemPutsItsNewStateIntoWords()
     // Chosen from its menu, the item has left the screen before its mark changes: the
     // bar's notification says the new state (readers hear it as it shows itself).
     Host host;
-    host.add({.key = "keyView", .caption = "&View"});
-    host.add({.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"});
-    const qint32 build = host.add({.parent = "keyToolbars", .style = zembra::StyleCheck,
-                                   .caption = "&Build"});
+    QAction *toolbars = host.bar->addItem(host.bar->addMenu(QStringLiteral("&View")),
+                                          QStringLiteral("&Toolbars"));
+    QAction *build = host.bar->addCheckItem(toolbars, QStringLiteral("&Build"));
     const auto said = [&]() -> QString {
-        QObject *anchor = host.zembra->menuBarWidget()->findChild<QObject *>(
+        QObject *anchor = host.bar->menuBar()->findChild<QObject *>(
             QStringLiteral("zembraAnnouncement"), Qt::FindDirectChildrenOnly);
         if (!anchor)
             return QStringLiteral("(nothing)");
@@ -183,42 +183,62 @@ void TestAccessibility::choosingACheckItemPutsItsNewStateIntoWords()
                    ? notice->text(QAccessible::Name)
                    : QStringLiteral("(no notification)");
     };
-    host.zembra->action(build)->setChecked(true); // by the program: no words
+    build->setChecked(true); // by the program: no words
     QCOMPARE(said(), QStringLiteral("(nothing)"));
-    host.zembra->action(build)->trigger();
+    build->trigger();
     QCOMPARE(said(), QStringLiteral("Build not checked"));
-    host.zembra->action(build)->trigger();
+    build->trigger();
     QCOMPARE(said(), QStringLiteral("Build checked"));
 }
 
 void TestAccessibility::f10TogglesKeyboardModeUnlessAnItemOwnsIt()
 {
     Host host;
-    const qint32 file = host.add({.key = "keyFile", .caption = "&File"});
-    host.add({.parent = "keyFile", .caption = "&Close"});
+    QAction *file = host.bar->addMenu(QStringLiteral("&File"));
+    host.bar->addItem(file, QStringLiteral("&Close"));
     QVERIFY(host.showActive());
     host.edit->setFocus();
-    QMenuBar *bar = host.zembra->menuBarWidget();
+    QMenuBar *bar = host.bar->menuBar();
 
     QTest::keyClick(host.edit, Qt::Key_F10);
     QTRY_VERIFY(bar->hasFocus());
-    QCOMPARE(bar->activeAction(), host.zembra->action(file));
+    QCOMPARE(bar->activeAction(), file);
     QTest::keyClick(bar, Qt::Key_F10);
     QTRY_VERIFY(host.edit->hasFocus());
     QCOMPARE(bar->activeAction(), nullptr);
 
     // An item with F10 as its shortcut takes the key; the bar stays as it was.
     int chosen = 0;
-    const qint32 refresh = host.add({.parent = "keyFile", .caption = "&Refresh",
-                                     .keyCode = zembra::keys::F10});
-    connect(host.zembra, &zembra::Zembra::ItemClick, this, [&](qint32 index) {
-        QCOMPARE(index, refresh);
+    QAction *refresh = host.bar->addItem(file, QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F10));
+    connect(host.bar, &MenuBar::itemChosen, this, [&](QAction *item) {
+        QCOMPARE(item, refresh);
         ++chosen;
     });
     QTest::keyClick(host.edit, Qt::Key_F10);
     QCOMPARE(chosen, 1);
     QVERIFY(host.edit->hasFocus());
     QCOMPARE(bar->activeAction(), nullptr);
+}
+
+void TestAccessibility::pressChoosesOnlyWhatCanBeChosen()
+{
+    // A reader's press is a choice like any other: not for an item in the menu of a
+    // disabled head, though the item itself is enabled.
+    Host host;
+    QAction *title = host.bar->addMenu(QStringLiteral("&Edit"));
+    QAction *head = host.bar->addItem(title, QStringLiteral("&More"));
+    QAction *item = host.bar->addItem(head, QStringLiteral("&It"));
+    QSignalSpy chosen(host.bar, &MenuBar::itemChosen);
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(item)->actionInterface();
+    QVERIFY(actions);
+
+    head->setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chosen.size(), 0);
+    head->setEnabled(true);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chosen.size(), 1);
 }
 
 QTEST_MAIN(TestAccessibility)

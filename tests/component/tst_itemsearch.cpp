@@ -1,5 +1,6 @@
 // Ranking rules of the search popup, on the paths the demo's menu offers.
-#include "itemsearch.h"
+#include "common/caption.h"
+#include "search/itemsearch.h"
 
 #include "../support/demosearchpaths.h"
 
@@ -11,7 +12,7 @@ using testsupport::demoSearchPaths;
 
 using testsupport::shownPath;
 
-QStringList ranked(const zembra::ItemSearch &search, const QString &query)
+QStringList ranked(const zembra::detail::ItemSearch &search, const QString &query)
 {
     QStringList paths;
     for (const qsizetype position : search.match(query))
@@ -63,7 +64,7 @@ void TestItemSearch::firstMatch()
 {
     QFETCH(QString, query);
     QFETCH(QString, first);
-    const zembra::ItemSearch search(demoSearchPaths());
+    const zembra::detail::ItemSearch search(demoSearchPaths());
     const QStringList found = ranked(search, query);
     QVERIFY2(!found.isEmpty(), qPrintable(QStringLiteral("nothing matched \"%1\"").arg(query)));
     QCOMPARE(found.first(), shownPath(first));
@@ -84,7 +85,7 @@ void TestItemSearch::matchCount()
 {
     QFETCH(QString, query);
     QFETCH(int, count);
-    const zembra::ItemSearch search(demoSearchPaths());
+    const zembra::detail::ItemSearch search(demoSearchPaths());
     QCOMPARE(search.match(query).size(), size_t(count));
 }
 
@@ -104,12 +105,12 @@ void TestItemSearch::accessMarks()
 {
     QFETCH(QString, caption);
     QFETCH(QString, plain);
-    QCOMPARE(zembra::withoutAccessMarks(caption), plain);
+    QCOMPARE(zembra::detail::withoutAccessMarks(caption), plain);
 }
 
 void TestItemSearch::caseFoldsBeyondAscii()
 {
-    const zembra::ItemSearch search({QStringLiteral("Datei \u25B8 \u00D6ffnen"),
+    const zembra::detail::ItemSearch search({QStringLiteral("Datei \u25B8 \u00D6ffnen"),
                                      QStringLiteral("Datei \u25B8 Schlie\u00DFen"),
                                      QStringLiteral("\u00C9dition \u25B8 Coller")});
     QCOMPARE(search.match(QStringLiteral("\u00F6ff")), std::vector<qsizetype>{0});

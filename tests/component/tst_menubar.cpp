@@ -1,6 +1,7 @@
-// The Qt-style menu bar: shortcuts over a focused text box, building and unbuilding the
-// menus, failures, and changes made through an item's action reaching everything shown.
-#include "zembra/menubar.h"
+// The Qt-style menu bar: the shortcut rule (over a focused text box, under heads that
+// cannot be reached), building and unbuilding the menus, failures, choosing with the mouse,
+// and changes made through an item's action reaching everything shown.
+#include "../support/menubarwindow.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -21,28 +22,7 @@ using zembra::MenuBar;
 
 namespace {
 
-struct Window {
-    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
-    QLineEdit *edit = new QLineEdit(QStringLiteral("text"));
-    MenuBar *bar = new MenuBar(window.get());
-
-    Window()
-    {
-        window->setCentralWidget(edit);
-        window->resize(400, 200);
-    }
-
-    // Shows the window, active, with the focus in the text box; callers QVERIFY it.
-    [[nodiscard]] bool showWithFocusInBox()
-    {
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return false;
-        edit->setFocus();
-        return QTest::qWaitFor([this] { return edit->hasFocus(); });
-    }
-
+struct Window : testsupport::MenuBarWindow {
     // The menus as Qt shows them, numbered: "1 File(2 Open 3 ---)"; what is in the bar's
     // menus but no item of it shows as "?".
     QString outline() const { return outline(bar->menuBar()->actions()); }
@@ -107,8 +87,11 @@ class tst_MenuBar : public QObject {
 
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void cleanup() { testsupport::verifyNoWindowLeft(); }
     void shortcutsBeatAFocusedTextBox_data();
     void shortcutsBeatAFocusedTextBox();
+    void noShortcutChoosesAnItemUnderAnUnreachableHead_data();
+    void noShortcutChoosesAnItemUnderAnUnreachableHead();
     void buildAndUnbuild_data();
     void buildAndUnbuild();
     void failuresWarnAndChangeNothing_data();
@@ -117,6 +100,10 @@ private slots:
     void handlerMayRemoveItsItemOrDeleteTheBar_data();
     void handlerMayRemoveItsItemOrDeleteTheBar();
     void applicationFontUntilTold();
+    void mouseNeverChoosesSeparatorsHeadsOrDisabledItems();
+    void checkItemToggles();
+    void barSpansTheWindow();
+    void searchPopupBelongsToTheBarsParentWidget();
 };
 
 void tst_MenuBar::shortcutsBeatAFocusedTextBox_data()
@@ -124,27 +111,42 @@ void tst_MenuBar::shortcutsBeatAFocusedTextBox_data()
     QTest::addColumn<QList<QKeySequence>>("shortcuts");
     QTest::addColumn<QKeySequence>("pressed"); // each combination in turn
     QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("visible");
 
     using Key = QKeySequence;
+    const Key copy(Qt::CTRL | Qt::Key_C);
+    const Key selectAll(Qt::CTRL | Qt::Key_A);
+    const Key undo(Qt::CTRL | Qt::Key_Z);
+    const Key del(Qt::Key_Delete);
     QTest::newRow("standard key Copy, which the box claims")
-        << QList<Key>{Key::Copy} << Key(Qt::CTRL | Qt::Key_C) << true;
-    QTest::newRow("standard key Save") << QList<Key>{Key::Save} << Key(Qt::CTRL | Qt::Key_S) << true;
-    QTest::newRow("Delete, which the box claims")
-        << QList<Key>{Key(Qt::Key_Delete)} << Key(Qt::Key_Delete) << true;
-    QTest::newRow("Meta+M") << QList<Key>{Key(Qt::META | Qt::Key_M)} << Key(Qt::META | Qt::Key_M) << true;
+        << QList<Key>{Key::Copy} << copy << true << true;
+    QTest::newRow("standard key Save") << QList<Key>{Key::Save} << Key(Qt::CTRL | Qt::Key_S) << true << true;
+    QTest::newRow("Delete, which the box claims") << QList<Key>{del} << del << true << true;
+    QTest::newRow("Meta+M") << QList<Key>{Key(Qt::META | Qt::Key_M)} << Key(Qt::META | Qt::Key_M) << true << true;
     QTest::newRow("Ctrl++ pressed as such")
-        << QList<Key>{Key(Qt::CTRL | Qt::Key_Plus)} << Key(Qt::CTRL | Qt::Key_Plus) << true;
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_Plus)} << Key(Qt::CTRL | Qt::Key_Plus) << true << true;
     QTest::newRow("Ctrl++ typed with Shift, as on most layouts")
-        << QList<Key>{Key(Qt::CTRL | Qt::Key_Plus)} << Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus) << true;
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_Plus)} << Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus) << true << true;
     QTest::newRow("Ctrl+, punctuation")
-        << QList<Key>{Key(Qt::CTRL | Qt::Key_Comma)} << Key(Qt::CTRL | Qt::Key_Comma) << true;
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_Comma)} << Key(Qt::CTRL | Qt::Key_Comma) << true << true;
     QTest::newRow("the second of two sequences")
-        << QList<Key>{Key(Qt::CTRL | Qt::Key_F5), Key(Qt::Key_F6)} << Key(Qt::Key_F6) << true;
+        << QList<Key>{Key(Qt::CTRL | Qt::Key_F5), Key(Qt::Key_F6)} << Key(Qt::Key_F6) << true << true;
     QTest::newRow("two combinations in a row, the second one the box's Select All")
         << QList<Key>{Key(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_A)}
-        << Key(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_A) << true;
+        << Key(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_A) << true << true;
+    // Keys that a focused line edit claims for itself, as plain combinations.
+    QTest::newRow("Ctrl+C, copy") << QList<Key>{copy} << copy << true << true;
+    QTest::newRow("Ctrl+A, select all") << QList<Key>{selectAll} << selectAll << true << true;
+    QTest::newRow("Ctrl+Z, undo") << QList<Key>{undo} << undo << true << true;
+    QTest::newRow("Ctrl+Shift+S, unclaimed")
+        << QList<Key>{Key(Qt::CTRL | Qt::SHIFT | Qt::Key_S)} << Key(Qt::CTRL | Qt::SHIFT | Qt::Key_S)
+        << true << true;
+    // An item that cannot be chosen leaves the key to the box.
     QTest::newRow("disabled: Select All reaches the box")
-        << QList<Key>{Key::SelectAll} << Key(Qt::CTRL | Qt::Key_A) << false;
+        << QList<Key>{Key::SelectAll} << selectAll << false << true;
+    QTest::newRow("disabled Delete goes to the box") << QList<Key>{del} << del << false << true;
+    QTest::newRow("hidden Ctrl+A goes to the box") << QList<Key>{selectAll} << selectAll << true << false;
+    QTest::newRow("hidden Delete goes to the box") << QList<Key>{del} << del << true << false;
 }
 
 void tst_MenuBar::shortcutsBeatAFocusedTextBox()
@@ -152,11 +154,12 @@ void tst_MenuBar::shortcutsBeatAFocusedTextBox()
     QFETCH(QList<QKeySequence>, shortcuts);
     QFETCH(QKeySequence, pressed);
     QFETCH(bool, enabled);
+    QFETCH(bool, visible);
 
     Window w;
     QAction *edit = w.bar->addMenu(QStringLiteral("&Edit"));
     QAction *item = w.bar->add(edit, {.text = QStringLiteral("&It"), .shortcuts = shortcuts,
-                                      .enabled = enabled});
+                                      .enabled = enabled, .visible = visible});
     QVERIFY(item);
     QVERIFY(w.showWithFocusInBox());
     w.edit->setCursorPosition(0);
@@ -166,7 +169,7 @@ void tst_MenuBar::shortcutsBeatAFocusedTextBox()
     for (int i = 0; i < pressed.count(); ++i)
         QTest::keyClick(w.edit, pressed[i].key(), pressed[i].keyboardModifiers());
 
-    if (enabled) {
+    if (enabled && visible) {
         QTRY_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen[0][0].value<QAction *>(), item);
         QCOMPARE(triggered.size(), 1);
@@ -174,8 +177,72 @@ void tst_MenuBar::shortcutsBeatAFocusedTextBox()
         QVERIFY(!w.edit->hasSelectedText());
     } else {
         QCOMPARE(chosen.size(), 0);
-        QVERIFY(w.edit->hasSelectedText());
+        // The box did its own thing with the key.
+        if (pressed == QKeySequence(Qt::Key_Delete))
+            QCOMPARE(w.edit->text(), "ext");
+        else
+            QVERIFY(w.edit->hasSelectedText());
     }
+}
+
+void tst_MenuBar::noShortcutChoosesAnItemUnderAnUnreachableHead_data()
+{
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QKeySequence>("pressed");
+    QTest::addColumn<QString>("unreachable"); // the head that is disabled or hidden
+    QTest::addColumn<bool>("hidden");
+
+    using Key = QKeySequence;
+    const Key plain(Qt::CTRL | Qt::Key_K);
+    const Key plus(Qt::CTRL | Qt::Key_Plus);
+    const Key shiftTyped(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
+    const Key selectAll(Qt::CTRL | Qt::Key_A);
+    for (const char *head : {"title", "submenu head"}) {
+        for (const bool hidden : {false, true}) {
+            const QString state = QLatin1String(hidden ? "hidden " : "disabled ") + QLatin1String(head);
+            QTest::addRow("%s, its own shortcut", qPrintable(state)) << plain << plain << head << hidden;
+            QTest::addRow("%s, Ctrl++ typed with Shift", qPrintable(state)) << plus << shiftTyped << head << hidden;
+            QTest::addRow("%s, the box's Select All", qPrintable(state)) << selectAll << selectAll << head << hidden;
+        }
+    }
+}
+
+void tst_MenuBar::noShortcutChoosesAnItemUnderAnUnreachableHead()
+{
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QKeySequence, pressed);
+    QFETCH(QString, unreachable);
+    QFETCH(bool, hidden);
+
+    Window w;
+    QAction *title = w.bar->addMenu(QStringLiteral("&Edit"));
+    QAction *head = w.bar->addItem(title, QStringLiteral("&More"));
+    QAction *item = w.bar->add(head, {.kind = ItemKind::Check, .text = QStringLiteral("&It"),
+                                      .shortcuts = {shortcut}});
+    QVERIFY(item);
+    QAction *off = unreachable == u"title" ? title : head;
+    if (hidden)
+        off->setVisible(false);
+    else
+        off->setEnabled(false);
+    QVERIFY(w.showWithFocusInBox());
+    w.edit->setCursorPosition(0);
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+
+    QTest::keyClick(w.edit, pressed[0].key(), pressed[0].keyboardModifiers());
+    QTest::qWait(0);
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(!item->isChecked());
+    if (pressed == QKeySequence(Qt::CTRL | Qt::Key_A))
+        QVERIFY(w.edit->hasSelectedText()); // the box kept its key
+
+    // Reachable again, the same key chooses it.
+    off->setVisible(true);
+    off->setEnabled(true);
+    w.edit->deselect();
+    QTest::keyClick(w.edit, pressed[0].key(), pressed[0].keyboardModifiers());
+    QTRY_COMPARE(chosen.size(), 1);
+    QVERIFY(item->isChecked());
 }
 
 void tst_MenuBar::buildAndUnbuild_data()
@@ -396,6 +463,87 @@ void tst_MenuBar::applicationFontUntilTold()
     w.bar->unsetFont();
     QCOMPARE(w.bar->menuBar()->font(), QApplication::font(w.bar->menuBar()));
     QCOMPARE(edit->menu()->font(), QApplication::font(edit->menu()));
+}
+
+void tst_MenuBar::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
+{
+    Window w;
+    QAction *file = w.bar->addMenu(QStringLiteral("&File"));
+    w.bar->addSeparator(file);
+    QAction *newHead = w.bar->addItem(file, QStringLiteral("&New"));
+    w.bar->add(file, {.text = QStringLiteral("&Gone"), .shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_P)},
+                      .enabled = false});
+    QAction *here = w.bar->addItem(file, QStringLiteral("&Here"));
+    w.bar->addItem(newHead, QStringLiteral("&Project..."));
+    QVERIFY(w.showActive());
+    QSignalSpy spy(w.bar, &MenuBar::itemChosen);
+
+    QMenu *menu = file->menu();
+    menu->popup(QPoint(0, 0));
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction *> entries = menu->actions();
+    for (QAction *action : {entries[0], entries[1], entries[2]}) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QCOMPARE(spy.size(), 0);
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entries[3]).center());
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(w.numberOf(spy[0][0]), 5);
+    QCOMPARE(spy[0][0].value<QAction *>(), here);
+}
+
+void tst_MenuBar::checkItemToggles()
+{
+    Window w;
+    QAction *view = w.bar->addMenu(QStringLiteral("&View"));
+    QAction *toolbars = w.bar->addItem(view, QStringLiteral("&Toolbars"));
+    QAction *build = w.bar->addCheckItem(toolbars, QStringLiteral("Build"));
+    QAction *table = w.bar->addCheckItem(toolbars, QStringLiteral("Table"), true);
+    QVERIFY(build->isCheckable() && !build->isChecked());
+    QVERIFY(table->isCheckable() && table->isChecked());
+
+    QSignalSpy spy(w.bar, &MenuBar::itemChosen);
+    table->trigger();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(w.numberOf(spy[0][0]), 4);
+    QVERIFY(!table->isChecked());
+    build->trigger();
+    QVERIFY(build->isChecked());
+}
+
+void tst_MenuBar::barSpansTheWindow()
+{
+    Window w;
+    w.bar->addMenu(QStringLiteral("&File"));
+    QVERIFY(w.showActive());
+    QMenuBar *bar = w.bar->menuBar();
+    QCOMPARE(w.window->menuBar(), bar);
+    QCOMPARE(bar->width(), w.window->width());
+    w.window->resize(700, 300);
+    QTRY_COMPARE(bar->width(), 700);
+    // Above the client area, so it never covers the text box.
+    QVERIFY(bar->geometry().bottom() < w.edit->geometry().top());
+}
+
+void tst_MenuBar::searchPopupBelongsToTheBarsParentWidget()
+{
+    // A bar given to a widget of the window: its popup goes with that widget.
+    Window w;
+    auto *holder = new QWidget(w.window.get());
+    w.bar->setParent(holder);
+    w.bar->addMenu(QStringLiteral("&File"));
+    QVERIFY(w.showActive());
+    w.bar->openSearch();
+    auto *popup = holder->findChild<QWidget *>(QStringLiteral("zembraSearch"));
+    QVERIFY(popup && popup->isVisible());
+    popup->close();
+
+    // Otherwise it is the window's.
+    Window plain;
+    QVERIFY(plain.showActive());
+    plain.bar->openSearch();
+    popup = plain.window->findChild<QWidget *>(QStringLiteral("zembraSearch"));
+    QVERIFY(popup && popup->parentWidget() == plain.window.get());
 }
 
 QTEST_MAIN(tst_MenuBar)

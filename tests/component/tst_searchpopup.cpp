@@ -1,11 +1,14 @@
 // The search popup over a plain menu bar: what it offers, and the keys that drive it.
-#include "searchpopup.h"
+#include "search/searchpopup.h"
+#include "common/translation.h"
 
 #include "../support/demosearchpaths.h"
+#include "../support/windowsleft.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
@@ -15,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -35,7 +39,7 @@ struct Probe : QStyledItemDelegate {
 struct Fixture {
     std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
     QLineEdit *edit = new QLineEdit;
-    zembra::SearchPopup *popup = nullptr;
+    zembra::detail::SearchPopup *popup = nullptr;
     QAction *breakPoints = nullptr;
     QAction *table = nullptr;
     QAction *start = nullptr;
@@ -75,7 +79,7 @@ struct Fixture {
         bar->addAction(QStringLiteral("&Lone title"));
         bar->addAction(QStringLiteral("Hidden title"))->setVisible(false);
 
-        popup = new zembra::SearchPopup(window.get());
+        popup = new zembra::detail::SearchPopup(window.get());
         window->resize(424, 240);
     }
 
@@ -128,6 +132,7 @@ class TestSearchPopup : public QObject {
 
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void cleanup() { testsupport::verifyNoWindowLeft(); }
     void offersWhatItsMenusShow();
     void unavailableMatchIsRankedButNotChosen();
     void opensBelowTheBarLikeAMenu();
@@ -138,6 +143,8 @@ private slots:
     void escapeChoosesNothing();
     void clickChooses();
     void screenReaderHearsNamesMatchAndCount();
+    void builtInEnglishPluralsMatchTheTranslation_data();
+    void builtInEnglishPluralsMatchTheTranslation();
 };
 
 void TestSearchPopup::offersWhatItsMenusShow()
@@ -365,6 +372,53 @@ void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
     QCOMPARE(list->childCount(), 2);
     QCOMPARE(list->child(1)->text(QAccessible::Name), shownPath("Debug > Windows > Inmediate"));
     QVERIFY(list->child(1)->state().selected);
+}
+
+// A library built without its translations counts with the English forms built into its
+// code: they must be the ones zembra_en.ts gives (Qt's English rule: the first form for 1,
+// the second for any other count).
+void TestSearchPopup::builtInEnglishPluralsMatchTheTranslation_data()
+{
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QFile file(QStringLiteral(ZEMBRA_EN_TS));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QXmlStreamReader ts(&file);
+    QByteArray context;
+    QByteArray source;
+    QStringList forms;
+    int messages = 0;
+    while (!ts.atEnd()) {
+        ts.readNext();
+        if (ts.isStartElement() && ts.name() == u"name")
+            context = ts.readElementText().toUtf8();
+        else if (ts.isStartElement() && ts.name() == u"source")
+            source = ts.readElementText().toUtf8();
+        else if (ts.isStartElement() && ts.name() == u"numerusform")
+            forms << ts.readElementText();
+        else if (ts.isEndElement() && ts.name() == u"message") {
+            QCOMPARE(forms.size(), 2);
+            for (int count : {0, 1, 2, 11})
+                QTest::addRow("%s %d", source.constData(), count)
+                    << context << source << count << forms.at(count == 1 ? 0 : 1);
+            forms.clear();
+            ++messages;
+        }
+    }
+    QVERIFY2(!ts.hasError(), qPrintable(ts.errorString()));
+    QVERIFY(messages > 0);
+}
+
+void TestSearchPopup::builtInEnglishPluralsMatchTheTranslation()
+{
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, source);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    const QString builtIn = zembra::detail::builtInEnglishPlural(context, source, count);
+    QCOMPARE(builtIn.isNull() ? QString::fromUtf8(source) : builtIn, expected);
 }
 
 QTEST_MAIN(TestSearchPopup)

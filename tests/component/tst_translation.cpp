@@ -72,6 +72,12 @@ class tst_Translation : public QObject {
 
 private slots:
     void initTestCase();
+    // One popup stays open through every test function; gone at the end, it leaves nothing.
+    void cleanupTestCase()
+    {
+        host.reset();
+        testsupport::verifyNoWindowLeft();
+    }
     void popupSpeaksGerman();
     void countsTakePluralForms_data();
     void countsTakePluralForms();

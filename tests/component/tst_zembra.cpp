@@ -42,49 +42,6 @@ struct Host : testsupport::Host {
     }
 };
 
-// Stands in for Qt's accessibility bridge while a screen reader listens: it holds back
-// every key event from the window system and hands a copy on only when told, as the
-// bridge does once the reader's registry has answered. Shortcuts act before it does.
-class HeldKeys : public QObject {
-public:
-    HeldKeys() { qApp->installEventFilter(this); }
-    ~HeldKeys() override { qApp->removeEventFilter(this); }
-
-    // Posts the held events to their targets, in order, and delivers them.
-    void handOn()
-    {
-        for (auto &[target, event] : m_held)
-            if (target)
-                QCoreApplication::postEvent(target, event.release());
-        m_held.clear();
-        QCoreApplication::processEvents();
-    }
-
-protected:
-    bool eventFilter(QObject *target, QEvent *event) override
-    {
-        if (!event->spontaneous() ||
-            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        m_held.emplace_back(target, std::make_unique<QKeyEvent>(key->type(), key->key(),
-                                                                key->modifiers(), key->text()));
-        return true;
-    }
-
-private:
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> m_held;
-};
-
-// The action whose text is `caption` inside `menu`.
-QAction *entry(QMenu *menu, const QString &caption)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == caption)
-            return action;
-    return nullptr;
-}
-
 } // namespace
 
 class tst_Zembra : public QObject {
@@ -92,6 +49,7 @@ class tst_Zembra : public QObject {
 
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void cleanup() { testsupport::verifyNoWindowLeft(); }
 
     void addRejects_data();
     void addRejects();
@@ -108,14 +66,12 @@ private slots:
     void fontBatchReachesTheBarOnce();
     void fontRejectsBadValues_data();
     void fontRejectsBadValues();
-    void chosenByKeyboard();
-    void lateAltPressKeepsTheMenuItOpened();
     void shortcutsBeatTheTextBox_data();
     void shortcutsBeatTheTextBox();
-    void mouseNeverChoosesSeparatorsHeadsOrDisabledItems();
-    void checkItemToggles();
     void handlerMayDestroyTheComponent();
-    void barSpansTheWindow();
+    void drawsNothingAndTakesTheSavedExtent();
+    void searchShortcutRejects_data();
+    void searchShortcutRejects();
     void needsAMainWindow();
     void unsetSavedFontKeepsTheApplicationSize();
 };
@@ -478,62 +434,6 @@ void tst_Zembra::fontRejectsBadValues()
     QCOMPARE(font.size(), 1638.0);
 }
 
-void tst_Zembra::chosenByKeyboard()
-{
-    Host host;
-    host.add({.key = "keyFile", .caption = "&File"});
-    host.add({.parent = "keyFile", .style = StyleSeparator});
-    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Gone", .enabled = false});
-    host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
-    host.add({.parent = "keyNew", .style = StyleItem, .caption = "&Project..."});
-    QVERIFY(host.showActive());
-    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
-
-    QTest::keyClick(host.window.get(), Qt::Key_F, Qt::AltModifier);
-    QMenu *file = host.title(0)->menu();
-    QTRY_VERIFY(file->isVisible());
-    // The separator is skipped; the disabled item can be highlighted, and Enter on it
-    // neither chooses it nor closes the menu. Enter on the head opens it.
-    QCOMPARE(file->activeAction(), entry(file, "&Gone"));
-    QTest::keyClick(file, Qt::Key_Return);
-    QVERIFY(file->isVisible());
-    QCOMPARE(file->activeAction(), entry(file, "&Gone"));
-    QTest::keyClick(file, Qt::Key_Down);
-    QCOMPARE(file->activeAction(), entry(file, "&New"));
-    QTest::keyClick(file, Qt::Key_Return);
-    QMenu *sub = entry(file, "&New")->menu();
-    QTRY_VERIFY(sub->isVisible());
-    QCOMPARE(spy.size(), 0);
-    QTest::keyClick(sub, Qt::Key_P);
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy[0][0].toInt(), 5);
-}
-
-void tst_Zembra::lateAltPressKeepsTheMenuItOpened()
-{
-    Host host;
-    host.addFileMenu();
-    QVERIFY(host.showActive());
-    QWindow *window = host.window->windowHandle();
-    QMenu *file = host.title(0)->menu();
-    HeldKeys bridge;
-
-    // Alt+F opens File at once, through the shortcut; the press of Alt that began it comes
-    // after, into the open menu, which must not take it for a new press of Alt.
-    QTest::keyPress(window, Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(file->isVisible());
-    bridge.handOn();
-    QVERIFY(file->isVisible());
-    QTest::keyRelease(window, Qt::Key_F, Qt::AltModifier);
-    bridge.handOn();
-    QVERIFY(file->isVisible());
-
-    // Once Alt is up, a new press of Alt closes the menu, as in any program.
-    QTest::keyClick(window, Qt::Key_Alt);
-    bridge.handOn();
-    QTRY_VERIFY(!file->isVisible());
-}
-
 void tst_Zembra::shortcutsBeatTheTextBox_data()
 {
     QTest::addColumn<int>("keyCode");
@@ -543,24 +443,15 @@ void tst_Zembra::shortcutsBeatTheTextBox_data()
     QTest::addColumn<int>("pressedKey"); // 0: the item's own combination
     QTest::addColumn<int>("pressedModifiers");
 
-    const int own = 0;
     const int keypad = Qt::KeypadModifier;
-    // Keys that a focused line edit claims for itself.
-    QTest::newRow("Ctrl+C, copy") << int('C') << keys::Ctrl << true << true << own << 0;
-    QTest::newRow("Ctrl+A, select all") << int('A') << keys::Ctrl << true << true << own << 0;
-    QTest::newRow("Ctrl+Z, undo") << int('Z') << keys::Ctrl << true << true << own << 0;
-    QTest::newRow("Delete alone") << keys::Delete << 0 << true << true << own << 0;
-    QTest::newRow("Ctrl+Shift+S, unclaimed") << int('S') << (keys::Ctrl | keys::Shift) << true << true << own << 0;
+    // The Windows code of Enter stands for both Enter keys; the rest of the shortcut rule
+    // is the bar's (tst_menubar).
     QTest::newRow("Shift+Alt+Enter, main key")
         << keys::Enter << (keys::Shift | keys::Alt) << true << true << int(Qt::Key_Return) << 0;
     QTest::newRow("Shift+Alt+Enter, keypad key")
         << keys::Enter << (keys::Shift | keys::Alt) << true << true << int(Qt::Key_Enter) << keypad;
     QTest::newRow("Enter alone, keypad key")
         << keys::Enter << 0 << true << true << int(Qt::Key_Enter) << keypad;
-    QTest::newRow("disabled Ctrl+A goes to the box") << int('A') << keys::Ctrl << false << true << own << 0;
-    QTest::newRow("disabled Delete goes to the box") << keys::Delete << 0 << false << true << own << 0;
-    QTest::newRow("hidden Ctrl+A goes to the box") << int('A') << keys::Ctrl << true << false << own << 0;
-    QTest::newRow("hidden Delete goes to the box") << keys::Delete << 0 << true << false << own << 0;
 }
 
 void tst_Zembra::shortcutsBeatTheTextBox()
@@ -654,53 +545,6 @@ void tst_Zembra::stateReadsBackFromTheAction()
     QVERIFY(!tableAction->isChecked());
 }
 
-void tst_Zembra::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
-{
-    Host host;
-    host.add({.key = "keyFile", .caption = "&File"});
-    host.add({.parent = "keyFile", .style = StyleSeparator});
-    host.add({.parent = "keyFile", .key = "keyNew", .caption = "&New"});
-    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Gone", .shift = keys::Ctrl, .keyCode = 'P', .enabled = false});
-    host.add({.parent = "keyFile", .style = StyleItem, .caption = "&Here"});
-    host.add({.parent = "keyNew", .style = StyleItem, .caption = "&Project..."});
-    QVERIFY(host.showActive());
-    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
-
-    QMenu *file = host.title(0)->menu();
-    file->popup(QPoint(0, 0));
-    QTRY_VERIFY(file->isVisible());
-    const QList<QAction *> entries = file->actions();
-    for (QAction *action : {entries[0], entries[1], entries[2]}) {
-        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(action).center());
-        QCOMPARE(spy.size(), 0);
-    }
-    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(entries[3]).center());
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy[0][0].toInt(), 5);
-}
-
-void tst_Zembra::checkItemToggles()
-{
-    Host host;
-    host.add({.key = "keyView", .caption = "&View"});
-    host.add({.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"});
-    host.add({.parent = "keyToolbars", .style = StyleCheck, .caption = "Build"});
-    host.add({.parent = "keyToolbars", .style = StyleCheck, .caption = "Table", .checked = 1});
-    QAction *build = host.title(0)->menu()->actions()[0]->menu()->actions()[0];
-    QAction *table = host.title(0)->menu()->actions()[0]->menu()->actions()[1];
-    QVERIFY(build->isCheckable() && !build->isChecked());
-    QVERIFY(table->isCheckable() && table->isChecked());
-
-    QSignalSpy spy(host.zembra, &Zembra::ItemClick);
-    table->trigger();
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy[0][0].toInt(), 4);
-    QVERIFY(!table->isChecked());
-    QCOMPARE(host.items()->Item(4).checked, 0);
-    build->trigger();
-    QCOMPARE(host.items()->Item(3).checked, 1);
-}
-
 void tst_Zembra::handlerMayDestroyTheComponent()
 {
     auto host = std::make_unique<Host>();
@@ -716,20 +560,38 @@ void tst_Zembra::handlerMayDestroyTheComponent()
     QVERIFY(!zembra);
 }
 
-void tst_Zembra::barSpansTheWindow()
+void tst_Zembra::drawsNothingAndTakesTheSavedExtent()
 {
     Host host;
     host.add({.key = "keyFile", .caption = "&File"});
-    QVERIFY(host.showActive());
-    QMenuBar *bar = host.zembra->menuBarWidget();
-    QCOMPARE(host.window->menuBar(), bar);
-    QCOMPARE(bar->width(), host.window->width());
-    host.window->resize(700, 300);
-    QTRY_COMPARE(bar->width(), 700);
-    // Above the client area, so it never covers the text box.
-    QVERIFY(bar->geometry().bottom() < host.client->geometry().top());
     QCOMPARE(host.zembra->savedExtentInPixels(), QSize(57, 25));
     QVERIFY(!host.zembra->autoFillBackground());
+}
+
+void tst_Zembra::searchShortcutRejects_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("two combinations") << QKeySequence(QStringLiteral("Ctrl+K, Ctrl+I"));
+    QTest::newRow("unknown key") << QKeySequence(Qt::Key_unknown);
+}
+
+void tst_Zembra::searchShortcutRejects()
+{
+    QFETCH(QKeySequence, keys);
+    Host host;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^zembra::MenuBar::setSearchShortcut: ")));
+    try {
+        host.zembra->setSearchShortcut(keys);
+        QFAIL("setSearchShortcut accepted it");
+    } catch (const ZembraError &error) {
+        QCOMPARE(error.status(), Status::InvalidArgument);
+        QVERIFY(error.message().contains(keys.toString(QKeySequence::PortableText)));
+    }
+    QCOMPARE(host.zembra->searchShortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    // What the bar takes, the face passes on.
+    host.zembra->setSearchShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    QCOMPARE(host.zembra->searchShortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F")));
 }
 
 void tst_Zembra::needsAMainWindow()

@@ -141,6 +141,118 @@ QByteArray bitmapOf(int width, int height, int bits = 32, char fill = '\x40',
     return bitmap + QByteArray(maskRow * height, maskTransparent ? '\xff' : '\0');
 }
 
+// A bitmap's 40-byte header as an icon stores it: the height doubled for the mask.
+QByteArray bitmapHeader(int width, int height, int bits, quint32 compression = 0,
+                        quint32 colorsUsed = 0, quint32 imageBytes = 0)
+{
+    QByteArray header(40, '\0');
+    qToLittleEndian<quint32>(40, header.data());
+    qToLittleEndian<qint32>(width, header.data() + 4);
+    qToLittleEndian<qint32>(2 * height, header.data() + 8);
+    qToLittleEndian<quint16>(1, header.data() + 12);
+    qToLittleEndian<quint16>(quint16(bits), header.data() + 14);
+    qToLittleEndian<quint32>(compression, header.data() + 16);
+    qToLittleEndian<quint32>(imageBytes, header.data() + 20);
+    qToLittleEndian<quint32>(colorsUsed, header.data() + 32);
+    return header;
+}
+
+QByteArray littleEndian(const QList<quint32> &words)
+{
+    QByteArray bytes(4 * words.size(), '\0');
+    for (qsizetype i = 0; i < words.size(); ++i)
+        qToLittleEndian<quint32>(words[i], bytes.data() + 4 * i);
+    return bytes;
+}
+
+// A bitmap of 16, 24 or 32 bits a pixel and the image it must draw. `pixel` gives, for
+// each place, the value stored and the colour expected there; where that is transparent
+// (alpha 0) the mask's bit is set. A colour table of `colorsUsed` entries comes between
+// the masks and the pixels.
+struct Drawn {
+    QByteArray bitmap;
+    QImage expected;
+};
+
+Drawn directBitmap(int side, int bits, quint32 compression, const QList<quint32> &masks,
+                   const std::function<std::pair<quint32, QRgb>(int x, int y)> &pixel,
+                   quint32 colorsUsed = 0)
+{
+    Drawn drawn{bitmapHeader(side, side, bits, compression, colorsUsed) + littleEndian(masks) +
+                    QByteArray(4 * colorsUsed, '\x7f'),
+                QImage(side, side, QImage::Format_ARGB32)};
+    const int colorRow = (side * bits + 31) / 32 * 4;
+    const int maskRow = (side + 31) / 32 * 4;
+    QByteArray mask;
+    for (int y = side - 1; y >= 0; --y) { // bottom row first
+        QByteArray row(colorRow, '\0');
+        QByteArray maskBits(maskRow, '\0');
+        for (int x = 0; x < side; ++x) {
+            const auto [value, color] = pixel(x, y);
+            for (int i = 0; i < bits / 8; ++i)
+                row[x * bits / 8 + i] = char(value >> (8 * i));
+            if (qAlpha(color) == 0)
+                maskBits[x / 8] = char(maskBits[x / 8] | (0x80 >> (x % 8)));
+            drawn.expected.setPixel(x, y, color);
+        }
+        drawn.bitmap += row;
+        mask += maskBits;
+    }
+    drawn.bitmap += mask;
+    return drawn;
+}
+
+// A colour of `width` bits as 8 bits, rounded to the nearest.
+int widened(int value, int width)
+{
+    return qRound(value * 255.0 / ((1 << width) - 1));
+}
+
+// An 8-bit (or 4-bit) bitmap of 16 x 16 over a palette of `colors`, every pixel colour 1
+// but the one at (x, y), which is `index`; its mask opaque.
+QByteArray paletteBitmap(int bits, int colors, int x, int y, int index)
+{
+    const int colorRow = (16 * bits + 31) / 32 * 4;
+    QByteArray rows;
+    for (int row = 15; row >= 0; --row) {
+        QByteArray line(colorRow, bits == 8 ? '\x01' : '\x11');
+        if (row == y) {
+            if (bits == 8)
+                line[x] = char(index);
+            else if (x % 2) // the low half of a byte is the right-hand pixel
+                line[x / 2] = char((line[x / 2] & 0xf0) | index);
+            else
+                line[x / 2] = char((line[x / 2] & 0x0f) | index << 4);
+        }
+        rows += line;
+    }
+    return bitmapHeader(16, 16, bits, 0, quint32(colors)) + QByteArray(4 * colors, '\x60') + rows +
+           QByteArray(4 * 16, '\0');
+}
+
+// A run-length encoded bitmap of 16 x 16, as the format writes one: each row a run of
+// one colour and an end of line, then the end of the bitmap; its mask opaque.
+QByteArray runLengthBitmap(int bits)
+{
+    QByteArray runs;
+    for (int row = 0; row < 16; ++row)
+        runs += QByteArray("\x10") + char(bits == 8 ? 0x05 : 0x55) + QByteArray("\0\0", 2);
+    runs += QByteArray("\0\1", 2);
+    const int colors = 1 << bits;
+    return bitmapHeader(16, 16, bits, bits == 8 ? 1 : 2, 0, quint32(runs.size())) +
+           QByteArray(4 * colors, '\x60') + runs + QByteArray(4 * 16, '\0');
+}
+
+// A PNG of colour type 3 (palette), as ImageMagick writes for an image of few colours.
+QByteArray palettePngOf(const QImage &indexed)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    indexed.save(&buffer, "PNG");
+    return png;
+}
+
 // An icon file whose directory lists `count` images of the given size and depth, all
 // sharing the bytes `image` unless `apart` gives each its own copy.
 QByteArray iconOf(const QByteArray &image, QSize size, int count = 1, quint16 type = 1,
@@ -372,6 +484,8 @@ private slots:
     void programFolderFaults();
     void iconFileContents_data();
     void iconFileContents();
+    void iconDrawsEveryPixel_data();
+    void iconDrawsEveryPixel();
     void iconHoldsEverySize();
     void shippedIconsDrawAsQtReadsThem();
     void iconPathIsBuiltAnewAndUnchanged();
@@ -668,9 +782,9 @@ void tst_BuildMenu::iconFileContents_data()
     QTest::newRow("every height in the directory 1")
         << withEntries(shipped, 1, [](int) { return 1; }) << damaged
         << "image 1 of 4: the directory says 16 x 1 pixels, its header 16 x 16" << 0 << 0;
-    QTest::newRow("a PNG's size not the directory's")
-        << iconOf(png, QSize(48, 48)) << damaged
-        << "image 1 of 1: the directory says 48 x 48 pixels, its header 32 x 32" << 0 << 0;
+    // The directory's size and depth are advisory for a PNG image: its own header decides.
+    QTest::newRow("a PNG's own size, not the directory's, decides")
+        << iconOf(png, QSize(48, 48), 1, 1, 8) << "" << "" << 1 << 256;
     QTest::newRow("a depth in the directory that its header does not have")
         << withEntries(shipped, 6, [](int) { return 8; }, 1) << damaged
         << "image 1 of 4: the directory says 8 bits per pixel, its header 32" << 0 << 0;
@@ -683,6 +797,83 @@ void tst_BuildMenu::iconFileContents_data()
     QTest::newRow("an image too thin to draw at 16 px")
         << iconOf(pngOf(48, 1), QSize(48, 1)) << damaged
         << "it draws nothing at 16 x 16 pixels" << 0 << 0;
+    // Qt never draws an image larger than it is: at 16 px these would be specks.
+    QTest::newRow("64 images of 1 x 1")
+        << iconOf(bitmapOf(1, 1), QSize(1, 1), 64, 1, 32, true)
+        << "its images are too small: at 16 x 16 pixels it draws only 1 x 1" << "" << 0 << 0;
+    QTest::newRow("an image of 15 x 15")
+        << iconOf(pngOf(15, 15), QSize(15, 15))
+        << "its images are too small: at 16 x 16 pixels it draws only 15 x 15" << "" << 0 << 0;
+    QTest::newRow("an image 16 px wide and 1 px high fills the width at 16 px")
+        << iconOf(pngOf(16, 1), QSize(16, 1)) << "" << "" << 1 << 16;
+
+    // Compression and colour masks.
+    const QString unsupported = QStringLiteral("compressed bitmaps are not supported");
+    QTest::newRow("an RLE8 bitmap")
+        << iconOf(runLengthBitmap(8), QSize(16, 16), 1, 1, 8) << unsupported
+        << "image 1 of 1 is compressed with RLE8" << 0 << 0;
+    QTest::newRow("an RLE4 bitmap")
+        << iconOf(runLengthBitmap(4), QSize(16, 16), 1, 1, 4) << unsupported
+        << "image 1 of 1 is compressed with RLE4" << 0 << 0;
+    QByteArray unknownCompression = bitmapOf(16, 16);
+    qToLittleEndian<quint32>(7, unknownCompression.data() + 16);
+    QTest::newRow("a compression the format does not know")
+        << iconOf(unknownCompression, QSize(16, 16)) << damaged
+        << "image 1 of 1: an unknown compression (7)" << 0 << 0;
+    // Bit fields as the header says, but the masks left out: the image is short by them.
+    QByteArray unmasked = bitmapOf(16, 16);
+    qToLittleEndian<quint32>(3, unmasked.data() + 16);
+    QTest::newRow("32-bit bit fields without their masks")
+        << iconOf(unmasked, QSize(16, 16)) << damaged
+        << "image 1 of 1: its header calls for colour masks that are not there" << 0 << 0;
+    QByteArray unmasked16 = bitmapOf(16, 16, 16);
+    qToLittleEndian<quint32>(6, unmasked16.data() + 16);
+    QTest::newRow("16-bit bit fields without their four masks")
+        << iconOf(unmasked16, QSize(16, 16), 1, 1, 16) << damaged
+        << "image 1 of 1: its header calls for colour masks that are not there" << 0 << 0;
+    QTest::newRow("32-bit bit fields with their masks but cut short")
+        << iconOf(bitmapHeader(16, 16, 32, 3) + littleEndian({0xff, 0xff00, 0xff0000}) +
+                      unmasked.mid(40).chopped(1),
+                  QSize(16, 16))
+        << damaged << "image 1 of 1 is cut short" << 0 << 0;
+    const auto withMasks = [](const QList<quint32> &masks) {
+        const QByteArray plain = bitmapOf(16, 16);
+        return iconOf(bitmapHeader(16, 16, 32, masks.size() == 4 ? 6 : 3) + littleEndian(masks) +
+                          plain.mid(40),
+                      QSize(16, 16));
+    };
+    QTest::newRow("32-bit bit fields whose masks are zero")
+        << withMasks({0, 0, 0}) << damaged
+        << "image 1 of 1: its colour masks (0x00000000, 0x00000000, 0x00000000) are not "
+           "separate runs of bits"
+        << 0 << 0;
+    QTest::newRow("32-bit bit fields whose masks overlap")
+        << withMasks({0x00ffff00, 0x0000ffff, 0x000000ff}) << damaged
+        << "image 1 of 1: its colour masks (0x00ffff00, 0x0000ffff, 0x000000ff) are not "
+           "separate runs of bits"
+        << 0 << 0;
+    QTest::newRow("32-bit bit fields whose alpha mask overlaps green")
+        << withMasks({0x00ff0000, 0x0000ff00, 0x000000ff, 0xff00ff00}) << damaged
+        << "image 1 of 1: its colour masks (0x00ff0000, 0x0000ff00, 0x000000ff, 0xff00ff00) are "
+           "not separate runs of bits"
+        << 0 << 0;
+    QByteArray fieldsAt8 = bitmapOf(16, 16, 8, '\x01');
+    qToLittleEndian<quint32>(3, fieldsAt8.data() + 16);
+    QTest::newRow("bit fields at 8 bits per pixel")
+        << iconOf(fieldsAt8, QSize(16, 16), 1, 1, 8) << damaged
+        << "image 1 of 1: colour masks for 8 bits per pixel" << 0 << 0;
+
+    // A pixel whose colour is not in the palette. Qt would draw it transparent.
+    QTest::newRow("an 8-bit bitmap with a colour past its palette")
+        << iconOf(paletteBitmap(8, 16, 3, 5, 200), QSize(16, 16), 1, 1, 8) << damaged
+        << "image 1 of 1: a pixel's colour index, 200, is past the end of its palette of 16 colours"
+        << 0 << 0;
+    QTest::newRow("a 4-bit bitmap with a colour past its palette in a byte's low half")
+        << iconOf(paletteBitmap(4, 4, 7, 0, 9), QSize(16, 16), 1, 1, 4) << damaged
+        << "image 1 of 1: a pixel's colour index, 9, is past the end of its palette of 4 colours"
+        << 0 << 0;
+    QTest::newRow("a 4-bit bitmap that uses its whole palette of 4")
+        << iconOf(paletteBitmap(4, 4, 7, 0, 3), QSize(16, 16), 1, 1, 4) << "" << "" << 1 << 256;
 
     // Where the images lie.
     QTest::newRow("two images at the same offset")
@@ -732,6 +923,106 @@ void tst_BuildMenu::iconFileContents()
         QCOMPARE(error.reason(), reason);
         QCOMPARE(error.detail(), detail);
     }
+}
+
+void tst_BuildMenu::iconDrawsEveryPixel_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QImage>("expected");
+
+    // Colours that differ in every pixel, so that a shift or a swap shows.
+    const auto bitFields32 = directBitmap(16, 32, 3, {0x000000ff, 0x0000ff00, 0x00ff0000},
+                                          [](int x, int y) {
+        const int r = x * 16, g = y * 16, b = (x + y) * 8, a = 0x40 + x * 8 + y;
+        return std::pair{quint32(r | g << 8 | b << 16 | a << 24), qRgba(r, g, b, a)};
+    });
+    QTest::newRow("32-bit bit fields in blue, green, red order, alpha in the fourth byte")
+        << iconOf(bitFields32.bitmap, QSize(16, 16)) << bitFields32.expected;
+    // The masks use the fourth byte: no alpha, so the mask decides.
+    const auto tenBits = directBitmap(16, 32, 3, {0x3ff00000, 0x000ffc00, 0x000003ff},
+                                      [](int x, int y) {
+        const int r = x * 64 + y, g = y * 64 + 3, b = 1023 - x * 60;
+        return std::pair{quint32(r << 20 | g << 10 | b),
+                         x == y ? qRgba(0, 0, 0, 0) : qRgb(r >> 2, g >> 2, b >> 2)};
+    });
+    QTest::newRow("32-bit bit fields of 10 bits a colour, drawn through the mask")
+        << iconOf(tenBits.bitmap, QSize(16, 16)) << tenBits.expected;
+    const auto alphaFields = directBitmap(16, 32, 6, {0xff000000, 0x00ff0000, 0x0000ff00, 0x000000ff},
+                                          [](int x, int y) {
+        const int r = x * 16, g = y * 16, b = 255 - x * 16, a = 0xff - y * 8;
+        return std::pair{quint32(r << 24 | g << 16 | b << 8 | a), qRgba(r, g, b, a)};
+    });
+    QTest::newRow("32-bit bit fields with a fourth mask for alpha in the low byte")
+        << iconOf(alphaFields.bitmap, QSize(16, 16)) << alphaFields.expected;
+    const auto fields565 = directBitmap(16, 16, 3, {0xf800, 0x07e0, 0x001f}, [](int x, int y) {
+        const int r = x * 2, g = y * 4, b = x + y;
+        return std::pair{quint32(r << 11 | g << 5 | b),
+                         x == 15 - y ? qRgba(0, 0, 0, 0)
+                                     : qRgb(widened(r, 5), widened(g, 6), widened(b, 5))};
+    });
+    QTest::newRow("16-bit bit fields of 5, 6 and 5 bits")
+        << iconOf(fields565.bitmap, QSize(16, 16), 1, 1, 16) << fields565.expected;
+    // Without masks: 5 bits a colour, the top bit unused (set here in every other column).
+    const auto plain555 = directBitmap(16, 16, 0, {}, [](int x, int y) {
+        const int r = x * 2, g = y * 2, b = 31 - x;
+        return std::pair{quint32((x % 2) << 15 | r << 10 | g << 5 | b),
+                         x == y ? qRgba(0, 0, 0, 0)
+                                : qRgb(widened(r, 5), widened(g, 5), widened(b, 5))};
+    });
+    QTest::newRow("16-bit without masks, 5 bits a colour")
+        << iconOf(plain555.bitmap, QSize(16, 16), 1, 1, 16) << plain555.expected;
+    // A width whose rows need padding to 4 bytes, and a colour table to skip.
+    const auto table24 = directBitmap(17, 24, 0, {}, [](int x, int y) {
+        const int r = x * 15, g = y * 15, b = (x * y) % 256;
+        return std::pair{quint32(b | g << 8 | r << 16),
+                         x == y ? qRgba(0, 0, 0, 0) : qRgb(r, g, b)};
+    }, 3);
+    QTest::newRow("24-bit with a colour table before its pixels, rows padded")
+        << iconOf(table24.bitmap, QSize(17, 17), 1, 1, 24) << table24.expected;
+
+    // ImageMagick lists 32 bits in the directory for a PNG of a palette of 1 bit.
+    QImage indexed(16, 16, QImage::Format_Mono);
+    indexed.setColorTable({qRgb(0x20, 0x80, 0x80), qRgb(0xf0, 0xe0, 0x10)});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            indexed.setPixel(x, y, (x * y + x) % 3 == 0);
+    const QByteArray palettePng = palettePngOf(indexed);
+    QCOMPARE(int(palettePng[25]), 3); // colour type: palette
+    QCOMPARE(int(palettePng[24]), 1); // bit depth
+    QTest::newRow("a palette PNG whose directory says 32 bits")
+        << iconOf(palettePng, QSize(16, 16), 1, 1, 32)
+        << indexed.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Each image as it is drawn at its own size, compared pixel by pixel with what it holds.
+void tst_BuildMenu::iconDrawsEveryPixel()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QImage, expected);
+
+    const Fixture fixture(false);
+    QVERIFY(QDir().mkpath(fixture.dir.path() + "/Images"));
+    QVERIFY(writeFile(fixture.icon("Icon"), contents));
+    Picture picture;
+    try {
+        picture = menu::LoadMenuIcon("Icon", fixture.programDirectory());
+    } catch (const menu::MenuIconError &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(picture->availableSizes(), QList<QSize>{expected.size()});
+    const auto premultiplied = [](const QImage &image) {
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage drawn = premultiplied(picture->pixmap(expected.size()).toImage());
+    const QImage want = premultiplied(expected);
+    QCOMPARE(drawn.size(), want.size());
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if (drawn.pixel(x, y) != want.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
+                                     .arg(x).arg(y)
+                                     .arg(drawn.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                     .arg(want.pixel(x, y), 8, 16, QLatin1Char('0'))));
 }
 
 void tst_BuildMenu::iconHoldsEverySize()

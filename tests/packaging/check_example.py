@@ -65,6 +65,15 @@ def readme_project(source_dir, folder):
     return folder
 
 
+def build_rules(build, generator):
+    """The compile and link rules of a generated build, as one text."""
+    rules = [build / "build.ninja"] if generator == "Ninja" else \
+        [*build.rglob("flags.make"), *build.rglob("link.txt")]
+    text = "".join(p.read_text(encoding="utf-8") for p in rules if p.is_file())
+    expect(text, f"no build rules found in {build}")
+    return text
+
+
 def build_against(args, prefix, source, build, what):
     """Configures and builds one project that finds zembra only in prefix."""
     run([args.cmake, "-S", source, "-B", build, "-G", args.generator,
@@ -81,10 +90,7 @@ def build_against(args, prefix, source, build, what):
            f"{what} found zembra in {found.group(1) if found else 'no folder'}, not in {wanted}")
     # A file of the source or build tree named in the generated build would mean the
     # package is not enough on its own.
-    rules = [build / "build.ninja"] if args.generator == "Ninja" else \
-        [*build.rglob("flags.make"), *build.rglob("link.txt")]
-    build_file = "".join(p.read_text(encoding="utf-8") for p in rules if p.is_file())
-    expect(build_file, f"no build rules found in {build}")
+    build_file = build_rules(build, args.generator)
     for tree in (Path(args.source_dir).resolve(), Path(args.build).resolve()):
         expect(str(tree) not in build_file, f"the build of {what} uses files of {tree}")
     run([args.cmake, "--build", build, "--parallel", "4"], f"building {what}", timeout=240)

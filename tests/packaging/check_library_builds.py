@@ -1,15 +1,26 @@
 #!/usr/bin/python3
 """Builds the component's library the ways another project takes it, and the README's
-program against each:
+program against each, with the generator given (--generator, Ninja or Unix Makefiles):
 
   check_library_builds.py subdirectory ...   a project that add_subdirectory()s the tree
   check_library_builds.py fetchcontent ...   a project that takes a file:// clone of the
-                                             tree with FetchContent
+                                             tree with FetchContent (of the files on disk
+                                             when the tree is no git work tree)
   check_library_builds.py static ...         the tree as a static Debug library alone,
                                              installed; the program found it through
                                              find_package(Zembra) and pkg-config --static
   check_library_builds.py side-by-side ...   a Debug and a Release library installed into
                                              one prefix; each program links its own
+  check_library_builds.py tarball ...        the whole tree from a `git archive` tarball
+                                             unpacked with its modes (0664 files) under
+                                             umask 002, built and installed: every
+                                             installed file 0644 (programs 0755), every
+                                             folder 0755
+  check_library_builds.py no-translation-tools ...
+                                             a project that add_subdirectory()s the tree
+                                             where Qt 6's lrelease cannot be found: one
+                                             warning, the library builds in English, and a
+                                             program using it counts in correct English
 
 Embedded, only the library's own sources are compiled: no demo, example, test or
 benchmark, no Google Benchmark looked for, no build type or test switch put in the
@@ -20,25 +31,25 @@ Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
 
 import argparse
 import copy
+import json
 import os
 import re
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
-from check_example import (build_against, build_with_pkg_config, readme_blocks,
-                           readme_project, run)
-from check_install import dynamic_section, entries, expect, install, report
+from check_example import (build_against, build_rules, build_with_pkg_config,
+                           readme_blocks, readme_project, run)
+from check_install import Failure, dynamic_section, entries, expect, install, report
 
 # Built by the tree only when it is the top-level project.
 TOP_LEVEL_ONLY_TARGETS = ("zembra-demo", "tinyeditor", "menu_images", "tst_zembra",
                           "bench_demo")
-# The status ctest counts as a skipped test.
-SKIPPED = 77
 LIBRARY_ONLY = ["-DZEMBRA_BUILD_DEMO=OFF", "-DZEMBRA_BUILD_EXAMPLES=OFF",
                 "-DBUILD_TESTING=OFF", "-DZEMBRA_BUILD_BENCHMARKS=OFF"]
 
@@ -60,26 +71,68 @@ FetchContent_MakeAvailable(zembra)""",
 
 
 def cmake_configure(args, source, build, *options, what, timeout=180):
+    """Configures with the test's generator; the build is asked for its compile commands
+    and its code model (CMake's file API), which read the same for every generator.
+    Returns the time it took and what CMake printed on stderr."""
     started = time.monotonic()
-    run([args.cmake, "-S", source, "-B", build, "-G", "Ninja",
-         f"-DCMAKE_CXX_COMPILER={args.cxx_compiler}", *options],
-        f"configuring {what}", timeout=timeout)
-    return time.monotonic() - started
+    query = Path(build) / ".cmake" / "api" / "v1" / "query" / "codemodel-v2"
+    query.parent.mkdir(parents=True, exist_ok=True)
+    query.touch()
+    result = run([args.cmake, "-S", source, "-B", build, "-G", args.generator,
+                  f"-DCMAKE_CXX_COMPILER={args.cxx_compiler}",
+                  "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *options],
+                 f"configuring {what}", timeout=timeout)
+    return time.monotonic() - started, result.stderr
 
 
 def cmake_build(args, build, what, timeout=420):
+    # A Makefile build runs one job unless told otherwise.
     started = time.monotonic()
-    run([args.cmake, "--build", build], f"building {what}", timeout=timeout)
+    run([args.cmake, "--build", build, "--parallel", str(os.cpu_count())],
+        f"building {what}", timeout=timeout)
     return time.monotonic() - started
 
 
+def is_work_tree(folder):
+    """Whether folder is the top of a git work tree (not a folder inside another's)."""
+    result = subprocess.run(["git", "-C", folder, "rev-parse", "--show-toplevel"],
+                            capture_output=True, text=True, timeout=60)
+    return (result.returncode == 0
+            and Path(result.stdout.strip()).resolve() == Path(folder).resolve())
+
+
+def files_on_disk(source_dir):
+    """The tree's files as they lie on disk, relative: everything but build folders (any
+    folder holding a CMakeCache.txt, and build/ and build-*/ at the top), git's own
+    folder and Python's caches."""
+    source_dir = Path(source_dir)
+    names = []
+    for folder, subfolders, files in os.walk(source_dir):
+        folder = Path(folder)
+        top = folder == source_dir
+        subfolders[:] = sorted(
+            d for d in subfolders
+            if d not in (".git", "__pycache__")
+            and not (top and (d == "build" or d.startswith("build-")))
+            and not (folder / d / "CMakeCache.txt").exists())
+        names += [str((folder / f).relative_to(source_dir)) for f in sorted(files)
+                  if not f.endswith(".pyc")]
+    return names
+
+
 def clone_of_tree(source_dir, work):
-    """A git repository holding the tree as it is now (tracked and new files, not what
-    git ignores), as a project would clone it; returns its folder and commit."""
-    listed = run(["git", "-C", source_dir, "ls-files", "-z", "--cached", "--others",
-                  "--exclude-standard"], "listing the tree's files", timeout=60).stdout
+    """A git repository holding the tree as it is now, as a project would clone it;
+    returns its folder and commit. From a git work tree it takes the tracked and new
+    files (not what git ignores); from anything else (a release tarball) the files on
+    disk, build folders left out."""
+    if is_work_tree(source_dir):
+        listed = run(["git", "-C", source_dir, "ls-files", "-z", "--cached", "--others",
+                      "--exclude-standard"], "listing the tree's files", timeout=60).stdout
+        names = list(filter(None, listed.split("\0")))
+    else:
+        names = files_on_disk(source_dir)
     repo = work / "zembra.git"
-    for name in filter(None, listed.split("\0")):
+    for name in names:
         path = Path(source_dir) / name
         if path.is_file():
             (repo / name).parent.mkdir(parents=True, exist_ok=True)
@@ -94,15 +147,17 @@ def clone_of_tree(source_dir, work):
 
 def compiled_sources(build):
     """The source file of every compile command in the build, as absolute paths."""
-    commands = run(["ninja", "-C", build, "-t", "commands", "all"], "listing the build's "
-                   "commands", timeout=60).stdout.splitlines()
-    sources = set()
-    for command in commands:
-        words = shlex.split(command)
-        if "-c" in words:
-            source = Path(words[words.index("-c") + 1])
-            sources.add(source if source.is_absolute() else (build / source).resolve())
-    return sources
+    commands = json.loads((build / "compile_commands.json").read_text(encoding="utf-8"))
+    return {(Path(c["directory"]) / c["file"]).resolve() for c in commands}
+
+
+def target_names(build):
+    """The names of the build's targets, from the code model that CMake wrote."""
+    reply = build / ".cmake" / "api" / "v1" / "reply"
+    index = json.loads(max(reply.glob("index-*.json")).read_text(encoding="utf-8"))
+    codemodel = json.loads((reply / index["reply"]["codemodel-v2"]["jsonFile"])
+                           .read_text(encoding="utf-8"))
+    return {t["name"] for c in codemodel["configurations"] for t in c["targets"]}
 
 
 def check_embedded(args, mode):
@@ -113,10 +168,6 @@ def check_embedded(args, mode):
         (consumer / "main.cpp").write_text(readme_blocks(Path(args.source_dir) / "README.md")
                                            ["cpp"], encoding="utf-8")
         if mode == "fetchcontent":
-            if subprocess.run(["git", "-C", args.source_dir, "rev-parse"],
-                              capture_output=True, timeout=60).returncode != 0:
-                print(f"SKIP: {args.source_dir} is not a git work tree to clone")
-                return SKIPPED
             source, commit = clone_of_tree(args.source_dir, work)
             fetched = ("_deps/zembra-src", "_deps/zembra-build")
         else:
@@ -127,7 +178,8 @@ def check_embedded(args, mode):
             encoding="utf-8")
 
         build = work / "build"
-        configure_time = cmake_configure(args, consumer, build, what=f"the consumer ({mode})")
+        configure_time, _ = cmake_configure(args, consumer, build,
+                                            what=f"the consumer ({mode})")
         zembra_source = build / fetched[0] if fetched[0] else source
         zembra_build = build / fetched[1]
 
@@ -142,10 +194,7 @@ def check_embedded(args, mode):
         for option in ("ZEMBRA_BUILD_DEMO", "ZEMBRA_BUILD_EXAMPLES", "ZEMBRA_BUILD_BENCHMARKS"):
             expect(cached(option) == "OFF", f"embedded, {option} is {cached(option)}, not OFF")
 
-        targets = run(["ninja", "-C", build, "-t", "targets", "all"], "listing the targets",
-                      timeout=60).stdout
-        built_names = {Path(line.split(":")[0]).name for line in targets.splitlines()}
-        unwanted = sorted(set(TOP_LEVEL_ONLY_TARGETS) & built_names)
+        unwanted = sorted(set(TOP_LEVEL_ONLY_TARGETS) & target_names(build))
         expect(not unwanted, f"embedded, the build makes {unwanted}")
         sources = compiled_sources(build)
         library_sources = {s for s in sources
@@ -169,9 +218,9 @@ def check_embedded(args, mode):
                       if not (p == "bin/consumer" or p.startswith(("lib", "include")))]
         expect(not demo_files, f"the parent's install put files of zembra's demo: {demo_files}")
 
-    print(f"PASS: {mode}: {len(library_sources)} of the library's sources and the consumer "
-          f"compiled, nothing else; configure {configure_time:.1f} s, build "
-          f"{build_time:.1f} s on {os.cpu_count()} cores")
+    print(f"PASS: {mode} ({args.generator}): {len(library_sources)} of the library's "
+          f"sources and the consumer compiled, nothing else; configure "
+          f"{configure_time:.1f} s, build {build_time:.1f} s on {os.cpu_count()} cores")
     return 0
 
 
@@ -203,7 +252,7 @@ def check_static(args):
         release = copy.copy(args)
         release.build, release.build_type = str(build), "Release"
         build_against(release, prefix, snippet, work / "readme-build", "the README's program")
-        rules = (work / "readme-build" / "build.ninja").read_text(encoding="utf-8")
+        rules = build_rules(work / "readme-build", args.generator)
         expect("-DZEMBRA_STATIC_DEFINE" in rules,
                "a program built against the static library is not given ZEMBRA_STATIC_DEFINE, "
                "so zembra_export.h declares its names as imported")
@@ -219,7 +268,8 @@ def check_static(args):
             symbols = run(["nm", "-C", program], f"nm {program.name}", timeout=60).stdout
             expect(re.search(r" [Tt] qInitResources_zembra\w*translations", symbols),
                    f"{program.name} was linked without the component's embedded translations")
-    print(f"PASS: static: libzembrad.a installed; the README's program links it through "
+    print(f"PASS: static ({args.generator}): libzembrad.a installed; the README's program "
+          f"links it through "
           f"find_package(Zembra) and through `{query}`")
     return 0
 
@@ -255,14 +305,173 @@ def check_side_by_side(args):
             expect(loads == [names[build_type]],
                    f"the README's program built in {build_type} loads {loads}, "
                    f"not {names[build_type]}")
-    print(f"PASS: side by side: {names['Debug']} and {names['Release']} in one prefix, "
+    print(f"PASS: side by side ({args.generator}): {names['Debug']} and {names['Release']} "
+          f"in one prefix, "
           f"each build of a program loads its own; package files {per_config}")
     return 0
 
 
+def release_tree(args, work):
+    """The tree as a release tarball holds it: `git archive` of a snapshot of the tree,
+    unpacked with the archive's modes (files 0664 by git's default tar.umask), as root
+    unpacks it. Returns the unpacked tree and the names the tarball holds."""
+    repo, commit = clone_of_tree(args.source_dir, work)
+    tarball = work / "zembra.tar"
+    run(["git", "-C", repo, "archive", "--format=tar", "--prefix=zembra/", "-o", tarball,
+         commit], "git archive", timeout=120)
+    run(["tar", "-x", "-p", "-f", tarball, "-C", work], "unpacking the tarball", timeout=120)
+    listed = run(["tar", "-t", "-f", tarball], "listing the tarball", timeout=60).stdout
+    names = {n.removeprefix("zembra/") for n in listed.splitlines() if not n.endswith("/")}
+    shutil.rmtree(repo)
+    return work / "zembra", names
+
+
+def wrong_modes(prefix):
+    """Every installed entry whose mode is not the usual one: folders and programs 0755,
+    other files 0644 (a shared library may be either, as the platform's CMake chooses)."""
+    wrong = []
+    for path in [prefix, *sorted(prefix.rglob("*"))]:
+        if path.is_symlink():
+            continue
+        mode = stat.S_IMODE(path.lstat().st_mode)
+        if path.is_dir():
+            wanted = (0o755,)
+        elif path.read_bytes()[:4] == b"\x7fELF":
+            wanted = (0o644, 0o755) if ".so" in path.name else (0o755,)
+        else:
+            wanted = (0o644,)
+        if mode not in wanted:
+            wrong.append(f"{oct(mode)[2:]} {path.relative_to(prefix)}")
+    return wrong
+
+
+def check_tarball(args):
+    """A user's first build: the release tarball unpacked as root, then `cmake -S . -B
+    build && cmake --build build` and an install, all under umask 002."""
+    os.umask(0o002)
+    with tempfile.TemporaryDirectory(prefix="zembra-tarball-") as work:
+        work = Path(work)
+        tree, archived = release_tree(args, work)
+        template = tree / "component" / "zembra.pc.in"
+        mode = stat.S_IMODE(template.stat().st_mode)
+        expect(mode == 0o664, f"the unpacked tarball's {template.name} is {oct(mode)}, not "
+                              "0664: the test does not build the tree it means to")
+        build = tree / "build"
+        cmake_configure(args, tree, build, "-DZEMBRA_INSTALL_DEBIAN_DOCS=ON",
+                        what="the tree from the tarball")
+        build_time = cmake_build(args, build, "the tree from the tarball", timeout=840)
+        prefix = work / "prefix"
+        install(argparse.Namespace(cmake=args.cmake, build=build), prefix)
+        installed = [p for p in prefix.rglob("*") if p.is_file()]
+        expect(any(p.name == "zembra.pc" for p in installed), "no zembra.pc was installed")
+        wrong = wrong_modes(prefix)
+        expect(not wrong, "installed with modes other than 0644 (0755 for programs and "
+                          "folders):\n  " + "\n  ".join(wrong))
+
+        # No git work tree here: FetchContent's snapshot is made of the files on disk,
+        # the build folder left out.
+        (work / "from-disk").mkdir()
+        snapshot, _ = clone_of_tree(tree, work / "from-disk")
+        expect(not is_work_tree(tree), f"{tree} counts as a git work tree")
+        held = set(filter(None, run(["git", "-C", snapshot, "ls-files", "-z"],
+                                    "listing the snapshot", timeout=60).stdout.split("\0")))
+        expect(held == archived, "the snapshot of the unpacked tree is not what the tarball "
+               f"holds: more {sorted(held - archived)[:10]}, fewer {sorted(archived - held)[:10]}")
+    print(f"PASS: tarball ({args.generator}): the whole tree built in {build_time:.1f} s "
+          f"from 0664 files under umask 002; {len(installed)} files installed 0644 "
+          "(programs 0755), folders 0755; a snapshot of the unpacked tree holds the "
+          f"tarball's {len(archived)} files")
+    return 0
+
+
+# A program that counts matches in the search popup, in a German session: built without
+# its translations, the component speaks English, with English's plural forms.
+PLURALS_PROGRAM = r"""#include <zembra/menubar.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto *menu = new zembra::MenuBar(&window);
+    QAction *file = menu->addMenu("&File");
+    menu->addItem(file, "&Open");
+    menu->addItem(file, "&Save");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    menu->openSearch();
+    auto *filter = window.findChild<QLineEdit *>("zembraSearchFilter");
+    auto *list = window.findChild<QListView *>("zembraSearchList");
+    if (!filter || !list)
+        return 2;
+    std::printf("%s\n", qPrintable(list->accessibleDescription()));
+    filter->setText("open");
+    std::printf("%s\n", qPrintable(list->accessibleDescription()));
+    return 0;
+}
+"""
+TOOL_NAMES = ("lrelease", "lrelease-qt6", "lrelease6", "lupdate", "lupdate-qt6", "lupdate6")
+
+
+def check_without_translation_tools(args):
+    # Hidden as a user hides them: the folders where this build found them, and any on
+    # the PATH under the names looked for.
+    hidden = {str(Path(t).parent) for t in args.translation_tools}
+    hidden |= {str(Path(shutil.which(n)).parent) for n in TOOL_NAMES if shutil.which(n)}
+    with tempfile.TemporaryDirectory(prefix="zembra-no-translation-tools-") as work:
+        work = Path(work)
+        consumer = work / "consumer"
+        consumer.mkdir()
+        (consumer / "main.cpp").write_text(PLURALS_PROGRAM, encoding="utf-8")
+        source = Path(args.source_dir).resolve()
+        (consumer / "CMakeLists.txt").write_text(
+            CONSUMER.format(bring_in=BRING_IN["subdirectory"].format(source=source)),
+            encoding="utf-8")
+        build = work / "build"
+        _, said = cmake_configure(args, consumer, build,
+                                  f"-DCMAKE_IGNORE_PATH={';'.join(sorted(hidden))}",
+                                  "-DCMAKE_DISABLE_FIND_PACKAGE_Qt6LinguistTools=ON",
+                                  what="the consumer without translation tools")
+        warnings = said.count("CMake Warning")
+        expect(warnings == 1 and "qt6-l10n-tools" in said and "ZEMBRA_TRANSLATIONS" in said,
+               f"configuring without lrelease gave {warnings} warnings, not one naming the "
+               f"package qt6-l10n-tools and ZEMBRA_TRANSLATIONS:\n{said}")
+        cmake_build(args, build, "the consumer without translation tools")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LANGUAGE="de",
+                   LC_ALL="de_DE.UTF-8")
+        try:
+            result = subprocess.run([str(build / "consumer")], env=env, capture_output=True,
+                                    text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program built without translations did not end within 60 s")
+        expect(result.returncode == 0 and result.stdout.splitlines() == ["2 matches", "1 match"],
+               f"the program built without translations ended with status "
+               f"{result.returncode} and printed {result.stdout!r}, not the English counts "
+               f"'2 matches' and '1 match':\n{result.stderr}")
+
+        # Turned off on purpose, with the tools in reach: no warning.
+        _, said = cmake_configure(args, consumer, work / "off", "-DZEMBRA_TRANSLATIONS=OFF",
+                                  what="the consumer with ZEMBRA_TRANSLATIONS=OFF")
+        expect("CMake Warning" not in said,
+               f"configuring with -DZEMBRA_TRANSLATIONS=OFF warned:\n{said}")
+    print(f"PASS: without translation tools ({args.generator}; hidden in "
+          f"{', '.join(sorted(hidden))}): one warning, the library builds, its program "
+          "counts in English; ZEMBRA_TRANSLATIONS=OFF configures without a warning")
+    return 0
+
+
 def main():
+    modes = ("subdirectory", "fetchcontent", "static", "side-by-side", "tarball",
+             "no-translation-tools")
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=("subdirectory", "fetchcontent", "static", "side-by-side"))
+    parser.add_argument("mode", choices=modes)
+    parser.add_argument("--generator", choices=("Ninja", "Unix Makefiles"), default="Ninja")
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--build", required=True, help="the project's build folder")
     parser.add_argument("--source-dir", required=True)
@@ -270,16 +479,20 @@ def main():
     parser.add_argument("--build-type", required=True)
     parser.add_argument("--lib-dir", required=True)
     parser.add_argument("--soversion", required=True)
+    parser.add_argument("--translation-tools", nargs="*", default=[],
+                        help="Qt 6's lrelease and lupdate as the project's build found them")
     args = parser.parse_args()
     # The builds below use every core; the tests that wait for windows come first.
     os.nice(10)
-    args.generator = "Ninja"
     checks = {"subdirectory": lambda: check_embedded(args, "subdirectory"),
               "fetchcontent": lambda: check_embedded(args, "fetchcontent"),
               "static": lambda: check_static(args),
-              "side-by-side": lambda: check_side_by_side(args)}
-    if not shutil.which("ninja"):
-        print("FAIL: ninja not found; scripts/setup.sh installs it (ninja-build)")
+              "side-by-side": lambda: check_side_by_side(args),
+              "tarball": lambda: check_tarball(args),
+              "no-translation-tools": lambda: check_without_translation_tools(args)}
+    tool, package = ("ninja", "ninja-build") if args.generator == "Ninja" else ("make", "make")
+    if not shutil.which(tool):
+        print(f"FAIL: {tool} not found; scripts/setup.sh installs it ({package})")
         return 1
     return report(checks[args.mode])
 

@@ -13,14 +13,14 @@ list(SORT generated)
 list(SORT committed)
 if(NOT generated STREQUAL committed)
   message(FATAL_ERROR "the generator writes [${generated}] but app/icon holds [${committed}]; "
-                      "run tools/make-app-icon.sh")
+                      "run scripts/make-app-icon.sh")
 endif()
 foreach(name IN LISTS generated)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUTPUT}/${name}"
                           "${COMMITTED}/${name}" RESULT_VARIABLE differs)
   if(differs)
     message(FATAL_ERROR "app/icon/${name} is not what the generator draws; "
-                        "run tools/make-app-icon.sh and commit the result")
+                        "run scripts/make-app-icon.sh and commit the result")
   endif()
 endforeach()
 list(LENGTH generated count)

@@ -4,6 +4,7 @@
 
 #include "designed.h"
 #include "layout.h"
+#include "windowsleft.h"
 #include "zembra/zembra.h"
 
 #include <QApplication>

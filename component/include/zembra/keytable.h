@@ -9,6 +9,8 @@
 #include "zembra/zembra_export.h"
 
 #include <QKeyCombination>
+#include <QKeySequence>
+#include <QList>
 
 #include <optional>
 
@@ -88,5 +90,10 @@ ZEMBRA_EXPORT int maskForQtModifiers(Qt::KeyboardModifiers modifiers);
 /// The combination for a valid shift/keyCode pair, nullopt for "no shortcut" (0/0) or an
 /// invalid pair. Callers that must tell the two apart check the pair first.
 ZEMBRA_EXPORT std::optional<QKeyCombination> shortcutFor(int shift, int keyCode);
+
+/// The shortcuts an item with this shift/keyCode pair answers: its combination, and for
+/// Enter the keypad's Enter as well, which Qt reports as a key of its own while the one
+/// virtual-key code stands for both. Empty for "no shortcut" (0/0) or an invalid pair.
+ZEMBRA_EXPORT QList<QKeySequence> sequencesFor(int shift, int keyCode);
 
 } // namespace zembra

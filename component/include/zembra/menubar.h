@@ -24,9 +24,6 @@ class QSettings;
 /// The zembra menu component.
 namespace zembra {
 
-class Zembra;
-class ZembraItems;
-
 namespace detail {
 class MenuBarPrivate;
 }
@@ -89,8 +86,9 @@ struct ItemOptions {
  * Beyond its own widgets the bar installs, for as long as it lives:
  * - an application-wide event filter that looks only at key events addressed to widgets
  *   of its window. A focused text box claims keys such as Ctrl+C or Delete before any
- *   shortcut sees them; the filter lets an enabled, shown item's shortcut win there, so an
- *   item's shown shortcut always chooses it. The same filter opens the search popup
+ *   shortcut sees them; the filter lets the shortcut of an item that can be chosen win
+ *   there, so an item's shown shortcut always chooses it. An item can be chosen while it
+ *   and every head above it up to the bar are enabled and shown, however it is chosen. The same filter opens the search popup
  *   (searchShortcut()) and makes F10 enter keyboard mode, unless an item owns those keys;
  * - on X11, a native event filter that takes the keymap's console-switch keys
  *   (XF86Switch_VT_1..12) reaching the window as the Ctrl+Alt+F1..F12 they were typed as;
@@ -166,32 +164,22 @@ public:
     bool remove(QAction *item);
 
     /// The item whose key is `key`, or `nullptr`; the empty key finds nothing.
-    QAction *find(const QString &key);
-    /// The item whose key is `key`, for reading.
-    const QAction *find(const QString &key) const;
+    QAction *find(const QString &key) const;
     /// The item with this number, or `nullptr` when there is none (any more).
-    QAction *item(qint32 number);
-    /// The item with this number, for reading.
-    const QAction *item(qint32 number) const;
+    QAction *item(qint32 number) const;
     /// The item's number, or 0 for an action that is not an item of this bar.
     qint32 number(const QAction *item) const;
     /// The item's key; empty for an item without one, or for an action of another owner.
     QString key(const QAction *item) const;
     /// The item that `item` was added under; `nullptr` for a title, or for another action.
-    QAction *parentItem(const QAction *item);
-    /// The item that `item` was added under, for reading.
-    const QAction *parentItem(const QAction *item) const;
+    QAction *parentItem(const QAction *item) const;
     /// Every item in menu order: each title followed by its menu, depth first.
-    QList<QAction *> items();
-    /// Every item in menu order, for reading.
-    QList<const QAction *> items() const;
+    QList<QAction *> items() const;
     /// How many items the bar holds.
     qsizetype count() const;
 
     /// The QMenuBar on the window; owned by the window, `nullptr` once the window deleted it.
-    QMenuBar *menuBar();
-    /// The QMenuBar on the window, for reading.
-    const QMenuBar *menuBar() const;
+    QMenuBar *menuBar() const;
 
     /// The font of the bar and its menus.
     QFont font() const;
@@ -218,7 +206,9 @@ public:
      *
      * Typing filters; Up, Down, Page Up and Page Down move; Enter chooses, exactly as the
      * item's menu does; Escape closes and gives the focus back. Does nothing while the
-     * window is hidden or when the window has deleted the bar.
+     * window is hidden or when the window has deleted the bar. The popup is made on first
+     * use, as a child of this object's parent when that is a widget of the window, else of
+     * the window.
      */
     void openSearch();
 
@@ -250,7 +240,8 @@ public:
 signals:
     /**
      * @brief The user chose `item`: an enabled, shown item that is neither a separator nor
-     *        a submenu head, by any way (menu, shortcut, search popup, screen reader).
+     *        a submenu head, in no menu of a disabled or hidden head, by any way (menu,
+     *        shortcut, search popup, screen reader).
      *
      * Emitted from the action's QAction::triggered, before the slots a program connects to
      * it; a check item has toggled already.
@@ -263,8 +254,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class Zembra;
-    friend class ZembraItems;
     std::unique_ptr<detail::MenuBarPrivate> d;
 };
 

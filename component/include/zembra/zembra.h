@@ -4,7 +4,8 @@
  *        ten-argument `Add`, its live `Font` and the `ItemClick` event, for programs
  *        written against that contract.
  *
- * A thin layer over zembra::MenuBar (zembra/menubar.h), which new programs use directly.
+ * A thin layer over the public API of zembra::MenuBar (zembra/menubar.h), which new
+ * programs use directly.
  * Contracts, in brief:
  * - Items are numbered from 1 in the order of Add; that number is the ItemIndex that
  *   ItemClick passes and that Caption, Key, Item and action() take. This face never
@@ -177,9 +178,6 @@ struct ItemDescription {
     }
 };
 
-/// The old name of the description, kept for programs written against it.
-using ItemRecord = ItemDescription;
-
 class Zembra;
 
 /**
@@ -227,17 +225,18 @@ public:
     /// How many items were added.
     qint32 Count() const;
 
-private:
-    friend class Zembra;
+    /// What ties a collection to its component; defined inside the library only, so
+    /// that only the component can make a collection.
     struct Private;
-    explicit ZembraItems(std::unique_ptr<Private> d);
+    /// Made by the component (Zembra::MenuItems()); nothing outside it can name a Private.
+    explicit ZembraItems(const Private &component);
+
+private:
     std::unique_ptr<Private> d;
 };
 
 /// A counted reference to the item collection.
 using MenuItemsRef = std::shared_ptr<ZembraItems>;
-/// A counted reference to the item collection, for reading only.
-using ConstMenuItemsRef = std::shared_ptr<const ZembraItems>;
 
 /// The attributes of a font as a program stores them.
 struct FontDescription {
@@ -359,32 +358,22 @@ public:
     ~Zembra() override;
 
     /// The collection; every call of it goes to this component's items.
-    MenuItemsRef MenuItems();
-    /// The collection, for reading.
-    ConstMenuItemsRef MenuItems() const;
+    MenuItemsRef MenuItems() const;
     /// The live font; the bar and every menu draw in it.
-    ZembraFont &Font();
-    /// The live font, for reading.
-    const ZembraFont &Font() const;
+    ZembraFont &Font() const;
 
     /// The item's action, owned by the component and valid for the component's life. A
     /// program may put it on a toolbar or read and change its state; triggering it chooses
     /// the item. Throws ZembraError(OutOfRange) outside 1..Count().
-    QAction *action(qint32 itemIndex);
-    /// The item's action, for reading.
-    const QAction *action(qint32 itemIndex) const;
+    QAction *action(qint32 itemIndex) const;
     /// The menu that the item heads, or nullptr while it has no children. Owned by the
     /// component. Throws ZembraError(OutOfRange) outside 1..Count().
-    QMenu *submenu(qint32 itemIndex);
-    /// The menu that the item heads, for reading.
-    const QMenu *submenu(qint32 itemIndex) const;
+    QMenu *submenu(qint32 itemIndex) const;
     /// The index of the item whose action this is, or 0 for any other action.
     qint32 indexOf(const QAction *action) const;
 
     /// The bar the component installed on its host window; owned by that window.
-    QMenuBar *menuBarWidget();
-    /// The bar, for reading.
-    const QMenuBar *menuBarWidget() const;
+    QMenuBar *menuBarWidget() const;
     /// The saved extent converted at 96 pixels per inch.
     QSize savedExtentInPixels() const;
 
@@ -398,9 +387,10 @@ public:
     void openSearch();
 
 signals:
-    /// The user chose an enabled item that is neither a separator nor a submenu head. A
-    /// check item has already toggled. A handler may destroy the component or end the
-    /// process before returning.
+    /// The user chose an item (MenuBar::itemChosen()): enabled, shown, neither a separator
+    /// nor a submenu head, under heads that are enabled and shown. A check item has
+    /// already toggled. A handler may destroy the component or end the process before
+    /// returning.
     void ItemClick(qint32 ItemIndex);
 
 private:

@@ -1,4 +1,4 @@
-#include "capturefield.h"
+#include "editor/capturefield.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,10 +1,11 @@
 #include "zembra/shortcuteditor.h"
 
-#include "../announcement.h"
-#include "../itemsearch.h"
-#include "../translation.h"
-#include "capturefield.h"
-#include "shortcutrules.h"
+#include "common/announcement.h"
+#include "common/caption.h"
+#include "common/translation.h"
+#include "editor/capturefield.h"
+#include "editor/shortcutrules.h"
+#include "search/itemsearch.h"
 
 #include "zembra/menubar.h"
 

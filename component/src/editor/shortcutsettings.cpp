@@ -1,5 +1,5 @@
 // The user's shortcuts in QSettings, and the rules the editor shares with them.
-#include "shortcutrules.h"
+#include "editor/shortcutrules.h"
 
 #include "zembra/menubar.h"
 

@@ -55,12 +55,14 @@ private:
 // Loads <program directory>/Images/<name>.ico with every image the file holds, so the
 // menu can pick a sharp size at any screen scale. Only that very file is read, and only
 // when it is a regular file of at most 1 MiB that does not change while it is read.
-// Every image its directory lists must agree with its own header (size and bit depth),
-// lie apart from the directory and from the other images, and decode to its listed size,
-// at most 256 x 256 pixels, all of them together within 8 MiB of decoded pixels, each
-// showing something; the icon must draw at 16, 24, 32 and 48 px. A 32-bit image whose
-// alpha is zero throughout is drawn through its mask. An empty or relative program
-// directory, or one whose name is not valid UTF-8, is refused rather than searched.
+// Every bitmap its directory lists must agree with its own header (size and bit depth; a
+// PNG image's own header alone gives its size), be uncompressed (bit fields are read by
+// their masks), use no colour past its palette, lie apart from the directory and from the
+// other images, and decode to its size, at most 256 x 256 pixels, all of them together
+// within 8 MiB of decoded pixels, each showing something; the icon must draw at 16, 24, 32
+// and 48 px, at 16 px no smaller than 16 px in width or height. A bitmap without alpha,
+// or whose alpha is zero throughout, is drawn through its mask. An empty or relative
+// program directory, or one whose name is not valid UTF-8, is refused rather than searched.
 // Throws MenuIconError.
 zembra::Picture LoadMenuIcon(const QString &name,
                              const ProgramDirectory &programDirectory = applicationDirectory);

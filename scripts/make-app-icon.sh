@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds tools/make-app-icon.cpp and runs it to rewrite the application icon in
+# Builds scripts/make-app-icon.cpp and runs it to rewrite the application icon in
 # app/icon/: zembra-demo.ico and the PNGs for the hicolor theme.
 #
 # Needs only a C++20 compiler (Debian: g++). Run it by hand after changing the
@@ -15,6 +15,6 @@ command -v "$compiler" >/dev/null 2>&1 ||
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$compiler" -std=c++20 -O2 -Wall -Wextra -o "$work/make-app-icon" "$root/tools/make-app-icon.cpp"
+"$compiler" -std=c++20 -O2 -Wall -Wextra -o "$work/make-app-icon" "$root/scripts/make-app-icon.cpp"
 "$work/make-app-icon" "$root/app/icon"
 ls -l "$root/app/icon"

@@ -1,32 +1,9 @@
-#include "itemsearch.h"
+#include "search/itemsearch.h"
 
 #include <algorithm>
 #include <numeric>
 
-namespace zembra {
-
-QString withoutAccessMarks(const QString &caption)
-{
-    qsizetype i = caption.indexOf(u'&');
-    if (i < 0)
-        return caption; // shared, not copied
-    QString plain(caption.size(), Qt::Uninitialized);
-    const QChar *from = caption.constData();
-    QChar *to = plain.data();
-    qsizetype length = i;
-    std::copy(from, from + i, to);
-    for (; i < caption.size(); ++i) {
-        if (from[i] == u'&') {
-            // "&&" stands for one "&"; any other "&" only marks the access key.
-            if (i + 1 < caption.size() && from[i + 1] == u'&')
-                to[length++] = from[++i];
-            continue;
-        }
-        to[length++] = from[i];
-    }
-    plain.truncate(length);
-    return plain;
-}
+namespace zembra::detail {
 
 namespace {
 
@@ -174,4 +151,4 @@ std::vector<qsizetype> ItemSearch::match(QStringView query) const
     return ranked;
 }
 
-} // namespace zembra
+} // namespace zembra::detail

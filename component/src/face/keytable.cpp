@@ -86,4 +86,16 @@ std::optional<QKeyCombination> shortcutFor(int shift, int keyCode)
     return QKeyCombination(*modifiers, *key);
 }
 
+QList<QKeySequence> sequencesFor(int shift, int keyCode)
+{
+    QList<QKeySequence> sequences;
+    if (const auto combination = shortcutFor(shift, keyCode)) {
+        sequences << QKeySequence(*combination);
+        if (combination->key() == Qt::Key_Return)
+            sequences << QKeySequence(QKeyCombination(combination->keyboardModifiers(),
+                                                      Qt::Key_Enter));
+    }
+    return sequences;
+}
+
 } // namespace zembra

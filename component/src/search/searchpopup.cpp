@@ -1,13 +1,15 @@
-#include "searchpopup.h"
+#include "search/searchpopup.h"
 
-#include "announcement.h"
-#include "choosable.h"
-#include "translation.h"
+#include "common/announcement.h"
+#include "common/caption.h"
+#include "common/choosable.h"
+#include "common/translation.h"
 
 #include <QAbstractListModel>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -19,7 +21,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace zembra {
+// The popup's texts are translated under the context "zembra::SearchPopup", the one a
+// program gives its own words for them with (see the README), wherever the class lives.
+
+namespace zembra::detail {
 
 namespace {
 
@@ -37,7 +42,7 @@ void collect(const QList<QAction *> &actions, const QString &prefix,
              std::vector<SearchItem> &items)
 {
     for (QAction *action : actions) {
-        if (!detail::isShown(*action))
+        if (!isShown(*action))
             continue;
         QString path = prefix + withoutAccessMarks(action->text());
         if (const QMenu *menu = action->menu()) {
@@ -206,7 +211,7 @@ public:
                 return action->isChecked() ? Qt::Checked : Qt::Unchecked;
             return {};
         case kAvailableRole:
-            return action && isAvailable(*action);
+            return action && canBeChosen(*action);
         case kShortcutRole:
         case Qt::AccessibleDescriptionRole:
             return action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
@@ -230,23 +235,6 @@ private:
     std::vector<qsizetype> m_rows;
 };
 
-bool isAvailable(const QAction &item)
-{
-    if (!detail::isChoosable(item))
-        return false;
-    // Its menu opens only when every head above it can be reached.
-    for (const QAction *action = &item; action;) {
-        const QMenu *menu = nullptr;
-        for (QObject *holder : action->associatedObjects())
-            if ((menu = qobject_cast<QMenu *>(holder)))
-                break;
-        action = menu ? menu->menuAction() : nullptr;
-        if (action && !detail::isReachable(*action))
-            return false;
-    }
-    return true;
-}
-
 std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 {
     std::vector<SearchItem> items;
@@ -260,7 +248,7 @@ SearchPopup::SearchPopup(QWidget *parent)
       m_list(new MatchList(this)),
       m_model(new SearchModel(this))
 {
-    detail::installTranslation();
+    installTranslation();
     setObjectName(QStringLiteral("zembraSearch"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
 
@@ -317,14 +305,14 @@ SearchPopup::~SearchPopup() = default;
 
 void SearchPopup::retranslate()
 {
-    setAccessibleName(tr("Find a menu item"));
-    m_filter->setAccessibleName(tr("Find a menu item"));
-    const QString hint = tr("Type to find a menu item");
+    setAccessibleName(QCoreApplication::translate("zembra::SearchPopup", "Find a menu item"));
+    m_filter->setAccessibleName(QCoreApplication::translate("zembra::SearchPopup", "Find a menu item"));
+    const QString hint = QCoreApplication::translate("zembra::SearchPopup", "Type to find a menu item");
     m_filter->setPlaceholderText(hint);
     // Qt gives a screen reader the placeholder only while the line has no description of
     // its own, and the filter line's says the current match: the popup says it instead.
     setAccessibleDescription(hint);
-    m_list->setAccessibleName(tr("Matching menu items"));
+    m_list->setAccessibleName(QCoreApplication::translate("zembra::SearchPopup", "Matching menu items"));
     describeCurrent();
 }
 
@@ -393,11 +381,11 @@ void SearchPopup::describeCurrent()
 {
     const int count = m_model->rowCount();
     const QModelIndex current = m_list->currentIndex();
-    const QString matches = tr("%n matches", "how many menu items match the filter", count);
+    const QString matches = QCoreApplication::translate("zembra::SearchPopup", "%n matches", "how many menu items match the filter", count);
     m_list->setAccessibleDescription(matches);
     if (!current.isValid()) {
         m_filter->setAccessibleDescription(matches);
-        setWindowTitle(tr("Find a menu item: %1").arg(matches));
+        setWindowTitle(QCoreApplication::translate("zembra::SearchPopup", "Find a menu item: %1").arg(matches));
         sayChange(matches);
         return;
     }
@@ -407,15 +395,15 @@ void SearchPopup::describeCurrent()
     if (const QString shortcut = current.data(kShortcutRole).toString(); !shortcut.isEmpty())
         parts << shortcut;
     if (const QVariant mark = current.data(Qt::CheckStateRole); mark.isValid())
-        parts << (mark.value<Qt::CheckState>() == Qt::Checked ? tr("checked") : tr("not checked"));
+        parts << (mark.value<Qt::CheckState>() == Qt::Checked ? QCoreApplication::translate("zembra::SearchPopup", "checked") : QCoreApplication::translate("zembra::SearchPopup", "not checked"));
     if (!current.data(kAvailableRole).toBool())
-        parts << tr("unavailable", "a match that cannot be chosen, drawn greyed");
-    parts << tr("%1 of %2", "the current match's place in the list")
+        parts << QCoreApplication::translate("zembra::SearchPopup", "unavailable", "a match that cannot be chosen, drawn greyed");
+    parts << QCoreApplication::translate("zembra::SearchPopup", "%1 of %2", "the current match's place in the list")
                  .arg(current.row() + 1)
                  .arg(count);
     const QString where = parts.join(QStringLiteral(", "));
     m_filter->setAccessibleDescription(where);
-    setWindowTitle(tr("Find a menu item: %1").arg(where));
+    setWindowTitle(QCoreApplication::translate("zembra::SearchPopup", "Find a menu item: %1").arg(where));
     sayChange(where);
 }
 
@@ -425,7 +413,7 @@ void SearchPopup::sayChange(const QString &text)
     // changes (Qt's bridge sends no new text with that event): say each new match and
     // count once the popup is open.
     if (isVisible() && text != m_said)
-        detail::announce(this, text);
+        announce(this, text);
     m_said = text;
 }
 
@@ -434,7 +422,7 @@ void SearchPopup::choose(const QModelIndex &index)
     const QPointer<QAction> action = m_model->action(index);
     // As in its menu, an unavailable item is not chosen and the popup stays open. The item
     // may have changed while the popup was open: what counts is its state now.
-    if (!action || !isAvailable(*action))
+    if (!action || !canBeChosen(*action))
         return;
     close();
     action->trigger(); // may destroy this popup and its owner: nothing after this
@@ -479,4 +467,4 @@ void SearchPopup::hideEvent(QHideEvent *event)
     QFrame::hideEvent(event);
 }
 
-} // namespace zembra
+} // namespace zembra::detail

@@ -1,11 +1,12 @@
 #include "zembra/menubar.h"
 
-#include "accessibility.h"
-#include "choosable.h"
-#include "keyboardmode.h"
-#include "menubar_p.h"
-#include "searchpopup.h"
-#include "translation.h"
+#include "core/menubar_p.h"
+
+#include "accessibility/accessibility.h"
+#include "common/choosable.h"
+#include "common/translation.h"
+#include "core/keyboardmode.h"
+#include "search/searchpopup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,33 +29,10 @@ QString describeKey(const QString &key)
     return key.isEmpty() ? QStringLiteral("no key") : QStringLiteral("key \"%1\"").arg(key);
 }
 
-// For punctuation typed with Shift (the "+" of most layouts), the same key without Shift,
-// which Qt's shortcut map tries as well, so that Ctrl++ answers the Ctrl+Shift+= a user
-// types.
-std::optional<QKeyCombination> shiftlessReading(QKeyCombination pressed)
-{
-    const Qt::Key key = pressed.key();
-    const bool punctuation = key > Qt::Key_Space && key <= Qt::Key_AsciiTilde &&
-                             !(key >= Qt::Key_A && key <= Qt::Key_Z) &&
-                             !(key >= Qt::Key_0 && key <= Qt::Key_9);
-    if (!punctuation || !pressed.keyboardModifiers().testFlag(Qt::ShiftModifier))
-        return std::nullopt;
-    return QKeyCombination(pressed.keyboardModifiers() & ~Qt::ShiftModifier, key);
-}
-
-// The combinations a key press may stand for, as Qt's shortcut map tries them.
-QList<QKeyCombination> readings(QKeyCombination pressed)
-{
-    QList<QKeyCombination> all{pressed};
-    if (const auto shiftless = shiftlessReading(pressed))
-        all << *shiftless;
-    return all;
-}
-
 } // namespace
 
 MenuBarPrivate::MenuBarPrivate(MenuBar *owner, QMainWindow *host)
-    : q(owner), window(host), popupParent(host)
+    : q(owner), window(host)
 {
 }
 
@@ -85,46 +63,37 @@ const MenuBarPrivate::Item *MenuBarPrivate::byKey(const QString &key) const
     return number ? byNumber(number) : nullptr;
 }
 
-void MenuBarPrivate::trackEnabled(qint32 number)
-{
-    Item *item = find(number);
-    if (item && item->action && item->action->isVisible())
-        item->enabledWhenShown = item->action->isEnabled();
-}
-
 QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemOptions &options,
-                             Failure &failure)
+                             QString &why)
 {
-    const auto fail = [&failure](Status status, const QString &message) {
-        failure = {status, message};
+    const auto fail = [&why](const QString &message) {
+        why = message;
         return nullptr;
     };
     if (!bar)
-        return fail(Status::InvalidArgument,
-                    QStringLiteral("the menu bar is gone (its window deleted it)"));
+        return fail(QStringLiteral("the menu bar is gone (its window deleted it)"));
     const Item *parent = nullptr;
     if (parentAction) {
         parent = byAction(parentAction);
         if (!parent)
-            return fail(Status::InvalidArgument,
-                        QStringLiteral("the parent is not an item of this menu bar"));
+            return fail(QStringLiteral("the parent is not an item of this menu bar"));
         if (parentAction->isSeparator())
-            return fail(Status::InvalidArgument,
-                        QStringLiteral("item %1 (%2) is a separator and cannot hold items")
+            return fail(QStringLiteral("item %1 (%2) is a separator and cannot hold items")
                             .arg(parent->number)
                             .arg(describeKey(parent->key)));
     }
     if (!options.key.isEmpty() && m_numberByKey.contains(options.key))
-        return fail(Status::DuplicateKey, QStringLiteral("the key \"%1\" is already used by item %2")
-                                              .arg(options.key)
-                                              .arg(m_numberByKey.value(options.key)));
+        return fail(QStringLiteral("the key \"%1\" is already used by item %2")
+                        .arg(options.key)
+                        .arg(m_numberByKey.value(options.key)));
     if (m_lastNumber == std::numeric_limits<qint32>::max())
-        return fail(Status::OutOfRange, QStringLiteral("the menu is full"));
+        return fail(QStringLiteral("the menu is full"));
     const qint32 parentNumber = parent ? parent->number : 0;
     const qint32 number = m_lastNumber + 1;
 
-    // Build everything while it is still private, so a throw leaves nothing behind.
-    auto action = std::make_unique<QAction>();
+    // Every check is behind us: from here the call succeeds. Running out of memory is
+    // treated as Qt treats it, as the end of the program.
+    auto *action = new QAction(q);
     // A separator draws no icon, but keeps the one it was given, as the action holds it.
     // A new action has no icon and no shortcut: each setter notifies, so only what is
     // there is set.
@@ -143,66 +112,39 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     }
     action->setEnabled(options.enabled);
     action->setVisible(options.visible);
+    QObject::connect(action, &QAction::triggered, q, [this, action] {
+        // Qt's menus trigger neither separators nor heads, but a program's code may.
+        // The handler may delete the bar or end the program: touch nothing after it.
+        if (canBeChosen(*action))
+            emit q->itemChosen(action);
+    });
+    announceToggles(action);
+    shortcuts.add(action);
 
-    // Room first, so that attaching below cannot fail on an allocation.
-    if (m_items.size() == m_items.capacity())
-        m_items.reserve(m_items.size() * 2 + 16);
-    m_numberByAction.reserve(m_numberByAction.size() + 1);
-    if (!options.key.isEmpty())
-        m_numberByKey.reserve(m_numberByKey.size() + 1);
-
-    std::unique_ptr<QMenu> newSubmenu;
     if (parentAction && !parentAction->menu()) {
         // The first child turns its parent into a submenu head. Owned by the bar, which the
         // window owns.
-        newSubmenu = std::make_unique<QMenu>(bar.data());
-        applyFont(*newSubmenu);
+        auto *submenu = new QMenu(bar.data());
+        applyFont(*submenu);
+        parentAction->setMenu(submenu);
     }
-
-    // Attach. Qt may still throw std::bad_alloc in here; then every step taken is undone,
-    // and the unique_ptrs delete the action (which leaves the menus it was added to) and a
-    // submenu made for this item.
-    QAction *attached = action.get();
-    try {
-        attached->setParent(q);
-        QObject::connect(attached, &QAction::triggered, q, [this, attached] {
-            // Qt's menus trigger neither separators nor heads, but a program's code may.
-            // The handler may delete the bar or end the program: touch nothing after it.
-            if (isChoosable(*attached))
-                emit q->itemChosen(attached);
-        });
-        QObject::connect(attached, &QAction::changed, q, [this, number] { trackEnabled(number); });
-        announceToggles(attached);
-        if (newSubmenu)
-            parentAction->setMenu(newSubmenu.get());
-        QWidget *container = parentAction ? static_cast<QWidget *>(parentAction->menu())
-                                          : static_cast<QWidget *>(bar.data());
-        container->insertAction(before, attached);
-        m_items.push_back(Item{number, options.key, parentNumber, attached, options.enabled});
-        m_numberByAction.insert(attached, number);
-        if (!options.key.isEmpty())
-            m_numberByKey.insert(options.key, number);
-    } catch (...) {
-        m_numberByKey.remove(options.key);
-        m_numberByAction.remove(attached);
-        if (!m_items.empty() && m_items.back().number == number)
-            m_items.pop_back();
-        if (newSubmenu)
-            parentAction->setMenu(static_cast<QMenu *>(nullptr));
-        throw;
-    }
-    action.release();
-    newSubmenu.release();
+    QWidget *container = parentAction ? static_cast<QWidget *>(parentAction->menu())
+                                      : static_cast<QWidget *>(bar.data());
+    container->insertAction(before, action);
+    m_items.push_back(Item{number, options.key, parentNumber, action});
+    m_numberByAction.insert(action, number);
+    if (!options.key.isEmpty())
+        m_numberByKey.insert(options.key, number);
     m_lastNumber = number;
     checkInvariants();
-    return attached;
+    return action;
 }
 
-bool MenuBarPrivate::remove(QAction *action, Failure &failure)
+bool MenuBarPrivate::remove(QAction *action, QString &why)
 {
     const Item *found = byAction(action);
     if (!found) {
-        failure = {Status::InvalidArgument, QStringLiteral("the action is not an item of this menu bar")};
+        why = QStringLiteral("the action is not an item of this menu bar");
         return false;
     }
     const qint32 parentNumber = found->parent;
@@ -220,6 +162,7 @@ bool MenuBarPrivate::remove(QAction *action, Failure &failure)
         Item *item = find(number);
         m_numberByKey.remove(item->key);
         m_items.erase(m_items.begin() + (item - m_items.data()));
+        shortcuts.remove(gone);
         // Out of every menu now; deleted from the event loop, since the item may be
         // removing itself from inside its own trigger.
         QObject::disconnect(gone, nullptr, q, nullptr);
@@ -243,49 +186,6 @@ bool MenuBarPrivate::remove(QAction *action, Failure &failure)
     }
     checkInvariants();
     return true;
-}
-
-QAction *MenuBarPrivate::shortcutOwner(QKeyCombination pressed) const
-{
-    const QList<QKeyCombination> wanted = readings(pressed);
-    for (const Item &item : m_items) {
-        QAction *action = item.action;
-        if (!action || !isChoosable(*action))
-            continue;
-        for (const QKeySequence &shortcut : action->shortcuts())
-            if (shortcut.count() == 1 && wanted.contains(shortcut[0]))
-                return action;
-    }
-    return nullptr;
-}
-
-bool MenuBarPrivate::claims(QKeyCombination pressed) const
-{
-    const QList<QKeyCombination> wanted = readings(pressed);
-    for (const Item &item : m_items) {
-        const QAction *action = item.action;
-        if (!action || !isChoosable(*action))
-            continue;
-        for (const QKeySequence &shortcut : action->shortcuts())
-            for (int i = 0; i < shortcut.count(); ++i)
-                if (wanted.contains(shortcut[i]))
-                    return true;
-    }
-    return false;
-}
-
-std::optional<Failure> searchShortcutFault(const QKeySequence &keys)
-{
-    const QString shown = keys.toString(QKeySequence::PortableText);
-    if (keys.count() > 1)
-        return Failure{Status::InvalidArgument,
-                       QStringLiteral("the search shortcut must be one key combination such as "
-                                      "Ctrl+Alt+I, not the sequence \"%1\"")
-                           .arg(shown)};
-    if (keys.count() == 1 && (keys[0].key() == Qt::Key_unknown || keys[0].key() == 0))
-        return Failure{Status::InvalidArgument,
-                       QStringLiteral("the search shortcut \"%1\" names no key").arg(shown)};
-    return std::nullopt;
 }
 
 void MenuBarPrivate::applyFont(QMenu &menu) const
@@ -357,21 +257,28 @@ void MenuBarPrivate::checkInvariants() const
 
 namespace {
 
+// Whether `action` is an item of some bar, for the accessibility factory.
+bool isItemOfABar(const QAction *action)
+{
+    const auto *owner = qobject_cast<const MenuBar *>(action->parent());
+    return owner && owner->number(action) != 0;
+}
+
 // Triggers the item once the event loop runs, if it can still be chosen then.
 void chooseLater(QAction *item)
 {
     QMetaObject::invokeMethod(
         item,
         [action = QPointer<QAction>(item)] {
-            if (action && detail::isChoosable(*action))
+            if (action && detail::canBeChosen(*action))
                 action->trigger();
         },
         Qt::QueuedConnection);
 }
 
-void warn(const char *call, const detail::Failure &failure)
+void warn(const char *call, const QString &why)
 {
-    qWarning("zembra::MenuBar::%s: %s", call, qUtf8Printable(failure.message));
+    qWarning("zembra::MenuBar::%s: %s", call, qUtf8Printable(why));
 }
 
 // The convenience calls' one shortcut, or none.
@@ -393,19 +300,17 @@ MenuBar::MenuBar(QMainWindow *window)
     }
     // Before anything reads a text: what screen readers hear of the items is translated too.
     detail::installTranslation();
-    detail::installItemAccessibility();
+    detail::installItemAccessibility(&isItemOfABar);
     d->bar = new QMenuBar(window);
     detail::showKeyboardHighlight(*d->bar);
     window->setMenuBar(d->bar);
     qApp->installEventFilter(this);
 
     d->consoleKeys = std::make_unique<detail::ConsoleSwitchKeys>(window, [this](QKeyCombination keys) {
-        QAction *owner = d->shortcutOwner(keys);
-        if (!owner)
-            return;
         // From the event loop, not from inside the X event: the handler may delete this
         // bar and with it the filter that is running.
-        chooseLater(owner);
+        if (const detail::KeyVerdict verdict = d->shortcuts.onConsoleSwitch(keys); verdict.item)
+            chooseLater(verdict.item);
     });
     qApp->installNativeEventFilter(d->consoleKeys.get());
 }
@@ -422,25 +327,24 @@ MenuBar::~MenuBar()
 
 QAction *MenuBar::add(QAction *parent, const ItemOptions &item)
 {
-    detail::Failure failure;
-    QAction *added = d->add(parent, nullptr, item, failure);
+    QString why;
+    QAction *added = d->add(parent, nullptr, item, why);
     if (!added)
-        warn("add", failure);
+        warn("add", why);
     return added;
 }
 
 QAction *MenuBar::insert(QAction *before, const ItemOptions &item)
 {
-    detail::Failure failure{Status::InvalidArgument,
-                            QStringLiteral("the item to insert before is not an item of this menu bar")};
+    QString why = QStringLiteral("the item to insert before is not an item of this menu bar");
     const detail::MenuBarPrivate::Item *next = d->byAction(before);
     QAction *added = nullptr;
     if (next) {
         const auto *parent = d->byNumber(next->parent);
-        added = d->add(parent ? parent->action.data() : nullptr, before, item, failure);
+        added = d->add(parent ? parent->action.data() : nullptr, before, item, why);
     }
     if (!added)
-        warn("insert", failure);
+        warn("insert", why);
     return added;
 }
 
@@ -475,33 +379,23 @@ QAction *MenuBar::addSeparator(QAction *parent)
 
 bool MenuBar::remove(QAction *item)
 {
-    detail::Failure failure;
-    if (d->remove(item, failure))
+    QString why;
+    if (d->remove(item, why))
         return true;
-    warn("remove", failure);
+    warn("remove", why);
     return false;
 }
 
-QAction *MenuBar::find(const QString &key)
+QAction *MenuBar::find(const QString &key) const
 {
     const auto *found = d->byKey(key);
     return found ? found->action.data() : nullptr;
 }
 
-const QAction *MenuBar::find(const QString &key) const
-{
-    return const_cast<MenuBar *>(this)->find(key);
-}
-
-QAction *MenuBar::item(qint32 number)
+QAction *MenuBar::item(qint32 number) const
 {
     const auto *found = d->byNumber(number);
     return found ? found->action.data() : nullptr;
-}
-
-const QAction *MenuBar::item(qint32 number) const
-{
-    return const_cast<MenuBar *>(this)->item(number);
 }
 
 qint32 MenuBar::number(const QAction *item) const
@@ -516,19 +410,14 @@ QString MenuBar::key(const QAction *item) const
     return found ? found->key : QString();
 }
 
-QAction *MenuBar::parentItem(const QAction *item)
+QAction *MenuBar::parentItem(const QAction *item) const
 {
     const auto *found = d->byAction(item);
     const auto *parent = found ? d->byNumber(found->parent) : nullptr;
     return parent ? parent->action.data() : nullptr;
 }
 
-const QAction *MenuBar::parentItem(const QAction *item) const
-{
-    return const_cast<MenuBar *>(this)->parentItem(item);
-}
-
-QList<QAction *> MenuBar::items()
+QList<QAction *> MenuBar::items() const
 {
     QList<QAction *> ordered;
     if (!d->bar)
@@ -550,23 +439,12 @@ QList<QAction *> MenuBar::items()
     return ordered;
 }
 
-QList<const QAction *> MenuBar::items() const
-{
-    const QList<QAction *> all = const_cast<MenuBar *>(this)->items();
-    return QList<const QAction *>(all.cbegin(), all.cend());
-}
-
 qsizetype MenuBar::count() const
 {
     return d->count();
 }
 
-QMenuBar *MenuBar::menuBar()
-{
-    return d->bar;
-}
-
-const QMenuBar *MenuBar::menuBar() const
+QMenuBar *MenuBar::menuBar() const
 {
     return d->bar;
 }
@@ -592,17 +470,17 @@ void MenuBar::unsetFont()
 
 bool MenuBar::setSearchShortcut(const QKeySequence &keys)
 {
-    if (const auto fault = detail::searchShortcutFault(keys)) {
+    if (const auto fault = detail::ShortcutRule::searchShortcutFault(keys)) {
         warn("setSearchShortcut", *fault);
         return false;
     }
-    d->searchShortcut = keys;
+    d->shortcuts.setSearchShortcut(keys);
     return true;
 }
 
 QKeySequence MenuBar::searchShortcut() const
 {
-    return d->searchShortcut;
+    return d->shortcuts.searchShortcut();
 }
 
 void MenuBar::openSearch()
@@ -610,8 +488,12 @@ void MenuBar::openSearch()
     QWidget *host = d->window;
     if (!d->bar || !host || !host->isVisible())
         return;
-    if (!d->search)
-        d->search = new SearchPopup(d->popupParent ? d->popupParent.data() : host);
+    if (!d->search) {
+        // Owned by the widget this bar belongs to (a widget of the window that holds it),
+        // else by the window, and so gone with whichever goes first.
+        auto *owner = qobject_cast<QWidget *>(parent());
+        d->search = new detail::SearchPopup(owner && owner->window() == host ? owner : host);
+    }
     d->search->open(*d->bar, host);
 }
 
@@ -619,45 +501,34 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (d->isLateAltPress(watched, event))
         return true;
-    // Text boxes claim keys such as Ctrl+C or Delete through ShortcutOverride. A menu whose
-    // shown shortcut did something else would look broken, so an enabled item's shortcut
-    // wins while the focus is anywhere in this window. Every other event passes untouched.
-    const bool keyPress = event->type() == QEvent::KeyPress;
-    if ((event->type() != QEvent::ShortcutOverride && !keyPress) || !watched->isWidgetType())
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
+        !watched->isWidgetType() || !d->window ||
+        static_cast<QWidget *>(watched)->window() != d->window)
         return false;
-    if (!d->window || static_cast<QWidget *>(watched)->window() != d->window)
+    const QKeyCombination pressed = detail::pressedKeys(*static_cast<QKeyEvent *>(event));
+    const detail::KeyVerdict verdict =
+        event->type() == QEvent::ShortcutOverride
+            ? d->shortcuts.onShortcutOverride(pressed)
+            : d->shortcuts.onKeyPress(pressed, d->bar && d->bar->isVisible());
+    switch (verdict.kind) {
+    case detail::KeyVerdict::PassOn:
         return false;
-    const auto *keyEvent = static_cast<QKeyEvent *>(event);
-    const QKeyCombination pressed(keyEvent->modifiers() & ~Qt::KeypadModifier,
-                                  Qt::Key(keyEvent->key()));
-    if (keyPress) {
-        // F10 enters the bar's keyboard mode, as on other desktops, unless an item owns
-        // it (then its shortcut took the key before it got here).
-        if (pressed == QKeyCombination(Qt::Key_F10) && d->bar && d->bar->isVisible()) {
-            detail::toggleKeyboardMode(*d->bar);
-            return true;
-        }
-        // Punctuation typed with Shift that the platform's shortcut map read only as typed
-        // (Ctrl+Shift++ for Ctrl++): the item it stands for, from the event loop, since its
-        // handler may delete this bar. Other keys need no look at the items.
-        if (detail::shiftlessReading(pressed)) {
-            if (QAction *owner = d->shortcutOwner(pressed); owner && !owner->shortcuts().contains(pressed)) {
-                chooseLater(owner);
-                return true;
-            }
-        }
-        // The search shortcut is not registered with Qt's shortcut map: a key press only
-        // arrives here when no item's shortcut took the keys first, so an item always wins.
-        if (d->searchShortcut.isEmpty() || d->searchShortcut[0] != pressed)
-            return false;
+    case detail::KeyVerdict::LeaveToShortcutMap:
+        // Not accepted, so the shortcut map goes on to the item's action.
+        event->ignore();
+        return true;
+    case detail::KeyVerdict::Choose:
+        // From the event loop, since the item's handler may delete this bar.
+        chooseLater(verdict.item);
+        return true;
+    case detail::KeyVerdict::ToggleKeyboardMode:
+        detail::toggleKeyboardMode(*d->bar);
+        return true;
+    case detail::KeyVerdict::OpenSearch:
         openSearch();
         return true;
     }
-    if (!d->claims(pressed))
-        return false;
-    // Not accepted, so the shortcut map goes on to the item's action.
-    event->ignore();
-    return true;
+    return false;
 }
 
 } // namespace zembra

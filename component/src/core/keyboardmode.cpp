@@ -1,4 +1,4 @@
-#include "keyboardmode.h"
+#include "core/keyboardmode.h"
 
 #include <QApplication>
 #include <QActionEvent>

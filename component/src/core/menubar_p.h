@@ -2,35 +2,22 @@
 // objects and filters it installs on its window.
 #pragma once
 
-#include "consolekeys.h"
+#include "shortcuts/consolekeys.h"
+#include "shortcuts/shortcutrule.h"
 #include "zembra/menubar.h"
-#include "zembra/zembra.h"
 
 #include <QHash>
 #include <QKeyCombination>
 #include <QPointer>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QMenu;
 
-namespace zembra {
-class SearchPopup;
-}
-
 namespace zembra::detail {
 
-// Why a call on the items failed, as the contract's face reports it (an exception) and
-// the Qt-style API does (a warning).
-struct Failure {
-    Status status = Status::InvalidArgument;
-    QString message;
-};
-
-// Why `keys` cannot open the search popup, or nothing when it can.
-std::optional<Failure> searchShortcutFault(const QKeySequence &keys);
+class SearchPopup;
 
 // Invariants (checkInvariants() asserts their cheap part in debug builds after every
 // change):
@@ -38,12 +25,10 @@ std::optional<Failure> searchShortcutFault(const QKeySequence &keys);
 //   never again, so removals leave gaps;
 // - an item's parent is 0 (the bar) or a lower-numbered item that is not a separator; an
 //   item's action has a menu exactly while some item names it as parent;
-// - the key index holds exactly the non-empty keys, each once; the action index holds
-//   every item's action.
+// - the key index holds exactly the non-empty keys, each once; the action index and the
+//   shortcut rule hold every item's action.
 // What the user can change (text, icon, shortcuts, check mark, enabled, visible) lives in
-// the action alone and is read from there. The one exception: Qt disables a hidden
-// action, so for a hidden item the enabled state it had while last shown (or was added
-// with) is kept beside it.
+// the action alone and is read from there.
 class MenuBarPrivate {
 public:
     struct Item {
@@ -51,28 +36,20 @@ public:
         QString key;
         qint32 parent;            // 0 for the bar
         QPointer<QAction> action; // a child of the MenuBar
-        bool enabledWhenShown;    // what isEnabled() gives while the item is shown
     };
 
     MenuBarPrivate(MenuBar *owner, QMainWindow *window);
 
-    // Validates everything first, then builds the Qt objects, then attaches them: a
-    // rejected or failing call (std::bad_alloc included) changes nothing. `parent` nullptr
-    // is the bar; `before` nullptr appends, else `before` must be in `parent`'s menu.
-    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, Failure &failure);
-    bool remove(QAction *action, Failure &failure);
+    // Validates everything first, then builds: a rejected call changes nothing and says
+    // why in `why`. `parent` nullptr is the bar; `before` nullptr appends, else `before`
+    // must be in `parent`'s menu.
+    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, QString &why);
+    bool remove(QAction *action, QString &why);
 
     const Item *byNumber(qint32 number) const;
     const Item *byAction(const QAction *action) const;
     const Item *byKey(const QString &key) const;
     qsizetype count() const { return qsizetype(m_items.size()); }
-
-    // The choosable item whose one-combination shortcut is `pressed` or, for punctuation
-    // typed with Shift, `pressed` without Shift.
-    QAction *shortcutOwner(QKeyCombination pressed) const;
-    // Whether a choosable item's shortcut has `pressed` (or that reading without Shift)
-    // anywhere in it.
-    bool claims(QKeyCombination pressed) const;
 
     void applyFont(QMenu &menu) const;
     // The font on the bar and on every menu under it.
@@ -90,9 +67,10 @@ public:
     QPointer<QMenuBar> bar;
     bool fontSet = false;
     QFont font;
-    QKeySequence searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
+    // What a key press chooses: every item's action, in number order, and the bar's own
+    // keys.
+    ShortcutRule shortcuts;
     QPointer<SearchPopup> search; // made on first use
-    QPointer<QWidget> popupParent; // the window, unless told otherwise
     std::unique_ptr<ConsoleSwitchKeys> consoleKeys;
     // The last menu of this bar to open did so while Alt was down, and Alt has not come up
     // since.
@@ -101,7 +79,6 @@ public:
 private:
     bool isOwnMenu(QObject *object) const;
     Item *find(qint32 number);
-    void trackEnabled(qint32 number);
     void checkInvariants() const;
 
     std::vector<Item> m_items;

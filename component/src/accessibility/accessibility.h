@@ -8,8 +8,9 @@ namespace zembra::detail {
 // Installs, once per process, the accessibility factory that gives every item action of
 // every zembra::MenuBar its own accessible interface: a check item is reported as a
 // check box (checkable, with its checked state), the others as Qt reports menu items.
+// `isItem` tells an item action from any other action, and is kept from the first call.
 // Safe to call any number of times.
-void installItemAccessibility();
+void installItemAccessibility(bool (*isItem)(const QAction *));
 
 // Sends the accessibility state-change event for the action's check mark whenever it
 // toggles, whoever toggles it. Connects to the action's own signal; nothing to undo.

@@ -1,4 +1,4 @@
-#include "consolekeys.h"
+#include "shortcuts/consolekeys.h"
 
 #include <QGuiApplication>
 

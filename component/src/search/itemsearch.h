@@ -11,15 +11,11 @@
 
 #include <vector>
 
-namespace zembra {
+namespace zembra::detail {
 
 // The separator between the captions of a path: a small right-pointing triangle with a
 // space on either side.
 inline constexpr QStringView kPathSeparator = u" \u25B8 ";
-
-// A caption as the user reads it: "&&" becomes "&", and a single "&" (the access-key
-// mark) is dropped.
-QString withoutAccessMarks(const QString &caption);
 
 // Paths indexed once, then matched against any number of queries.
 //
@@ -52,4 +48,4 @@ private:
     std::vector<Entry> m_entries;
 };
 
-} // namespace zembra
+} // namespace zembra::detail

@@ -1,57 +1,46 @@
-// The component's search popup: its shortcut, its API, and choosing through it.
-#include "zembra/keytable.h"
-#include "zembra/zembra.h"
-
-#include "../support/zembrahost.h"
+// The bar's search popup: its shortcut, its API, and choosing through it.
+#include "../support/menubarwindow.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
-using namespace zembra;
-
-Q_DECLARE_METATYPE(zembra::Status)
+using zembra::MenuBar;
 
 namespace {
 
 // A menu with a check item two levels down and an item with a shortcut.
-struct Host : testsupport::Host {
-    qint32 table = 0;
-    qint32 breakPoints = 0;
+struct Host : testsupport::MenuBarWindow {
+    QAction *table = nullptr;
+    QAction *breakPoints = nullptr;
+    QAction *debug = nullptr;
 
     Host()
     {
-        add({.key = "keyView", .caption = "&View"});
-        add({.parent = "keyView", .key = "keyToolbars", .caption = "&Toolbars"});
-        table = add({.parent = "keyToolbars", .style = StyleCheck, .caption = "Table", .checked = 1});
-        add({.key = "keyDebug", .caption = "&Debug"});
-        add({.parent = "keyDebug", .key = "keyDebugWindows", .caption = "&Windows"});
-        breakPoints = add({.parent = "keyDebugWindows", .style = StyleItem, .caption = "&BreakPoints",
-                           .shift = keys::Ctrl | keys::Alt, .keyCode = 'B'});
+        QAction *view = bar->addMenu(QStringLiteral("&View"));
+        QAction *toolbars = bar->addItem(view, QStringLiteral("&Toolbars"));
+        table = bar->addCheckItem(toolbars, QStringLiteral("Table"), true);
+        debug = bar->addMenu(QStringLiteral("&Debug"));
+        QAction *windows = bar->addItem(debug, QStringLiteral("&Windows"));
+        breakPoints = bar->addItem(windows, QStringLiteral("&BreakPoints"),
+                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
     }
 
-    QWidget *popup() const { return zembra->findChild<QWidget *>(QStringLiteral("zembraSearch")); }
+    QWidget *popup() const { return window->findChild<QWidget *>(QStringLiteral("zembraSearch")); }
     bool popupOpen() const { return popup() && popup()->isVisible(); }
     QLineEdit *filter() const
     {
-        return zembra->findChild<QLineEdit *>(QStringLiteral("zembraSearchFilter"));
+        return window->findChild<QLineEdit *>(QStringLiteral("zembraSearchFilter"));
     }
     QString current() const
     {
-        const auto *list = zembra->findChild<QListView *>(QStringLiteral("zembraSearchList"));
+        const auto *list = window->findChild<QListView *>(QStringLiteral("zembraSearchList"));
         return list ? list->currentIndex().data().toString() : QString();
-    }
-
-    [[nodiscard]] bool showWithFocusInBox()
-    {
-        if (!showActive())
-            return false;
-        edit->setFocus();
-        return QTest::qWaitFor([this] { return edit->hasFocus(); });
     }
 
     void press(const QKeySequence &keys)
@@ -62,27 +51,28 @@ struct Host : testsupport::Host {
 
 } // namespace
 
-class tst_ZembraSearch : public QObject {
+class tst_MenuBarSearch : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
+    void cleanup() { testsupport::verifyNoWindowLeft(); }
     void defaultShortcutOpensAndChoosingIsChoosingTheItem();
     void itemShortcutWinsOverTheSearchShortcut();
     void changedOrTurnedOffShortcut();
     void rejectedShortcuts_data();
     void rejectedShortcuts();
     void openSearchNeedsAShownWindow();
-    void handlerMayDestroyTheComponent_data();
-    void handlerMayDestroyTheComponent();
+    void handlerMayDeleteTheWindow_data();
+    void handlerMayDeleteTheWindow();
 };
 
-void tst_ZembraSearch::defaultShortcutOpensAndChoosingIsChoosingTheItem()
+void tst_MenuBarSearch::defaultShortcutOpensAndChoosingIsChoosingTheItem()
 {
     Host host;
     QVERIFY(host.showWithFocusInBox());
-    QSignalSpy clicks(host.zembra, &Zembra::ItemClick);
-    QCOMPARE(host.zembra->searchShortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    QSignalSpy clicks(host.bar, &MenuBar::itemChosen);
+    QCOMPARE(host.bar->searchShortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
 
     host.press(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
     QVERIFY(host.popupOpen());
@@ -94,8 +84,8 @@ void tst_ZembraSearch::defaultShortcutOpensAndChoosingIsChoosingTheItem()
     QCOMPARE(host.current(), QStringLiteral("View \u25B8 Toolbars \u25B8 Table"));
     QTest::keyClick(host.filter(), Qt::Key_Return);
     QCOMPARE(clicks.size(), 1);
-    QCOMPARE(clicks[0][0].toInt(), host.table);
-    QCOMPARE(host.items()->Item(host.table).checked, 0);
+    QCOMPARE(clicks[0][0].value<QAction *>(), host.table);
+    QVERIFY(!host.table->isChecked());
     QVERIFY(!host.popupOpen());
     QTRY_COMPARE(QApplication::focusWidget(), host.edit);
 
@@ -109,33 +99,33 @@ void tst_ZembraSearch::defaultShortcutOpensAndChoosingIsChoosingTheItem()
     QTRY_COMPARE(QApplication::focusWidget(), host.edit);
 }
 
-void tst_ZembraSearch::itemShortcutWinsOverTheSearchShortcut()
+void tst_MenuBarSearch::itemShortcutWinsOverTheSearchShortcut()
 {
     Host host;
-    const qint32 same = host.add({.parent = "keyDebug", .style = StyleItem, .caption = "&Inspect",
-                                  .shift = keys::Ctrl | keys::Alt, .keyCode = 'I'});
+    QAction *same = host.bar->addItem(host.debug, QStringLiteral("&Inspect"),
+                                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     QVERIFY(host.showWithFocusInBox());
-    QSignalSpy clicks(host.zembra, &Zembra::ItemClick);
+    QSignalSpy clicks(host.bar, &MenuBar::itemChosen);
 
     host.press(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
     QCOMPARE(clicks.size(), 1);
-    QCOMPARE(clicks[0][0].toInt(), same);
+    QCOMPARE(clicks[0][0].value<QAction *>(), same);
     QVERIFY(!host.popupOpen());
 
     // Once the item is disabled the keys are free for the popup again.
-    host.zembra->action(same)->setEnabled(false);
+    same->setEnabled(false);
     host.press(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
     QVERIFY(host.popupOpen());
     QCOMPARE(clicks.size(), 1);
 }
 
-void tst_ZembraSearch::changedOrTurnedOffShortcut()
+void tst_MenuBarSearch::changedOrTurnedOffShortcut()
 {
     Host host;
     QVERIFY(host.showWithFocusInBox());
     const QKeySequence findKeys(QStringLiteral("Ctrl+Shift+F"));
-    host.zembra->setSearchShortcut(findKeys);
-    QCOMPARE(host.zembra->searchShortcut(), findKeys);
+    host.bar->setSearchShortcut(findKeys);
+    QCOMPARE(host.bar->searchShortcut(), findKeys);
 
     host.press(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
     QVERIFY(!host.popupOpen());
@@ -144,66 +134,63 @@ void tst_ZembraSearch::changedOrTurnedOffShortcut()
     QTest::keyClick(host.filter(), Qt::Key_Escape);
     QTRY_COMPARE(QApplication::focusWidget(), host.edit);
 
-    host.zembra->setSearchShortcut(QKeySequence());
-    QVERIFY(host.zembra->searchShortcut().isEmpty());
+    host.bar->setSearchShortcut(QKeySequence());
+    QVERIFY(host.bar->searchShortcut().isEmpty());
     host.press(findKeys);
     QVERIFY(!host.popupOpen());
     // Off means no shortcut; the program may still open it.
-    host.zembra->openSearch();
+    host.bar->openSearch();
     QVERIFY(host.popupOpen());
 }
 
-void tst_ZembraSearch::rejectedShortcuts_data()
+void tst_MenuBarSearch::rejectedShortcuts_data()
 {
     QTest::addColumn<QKeySequence>("keys");
     QTest::newRow("two combinations") << QKeySequence(QStringLiteral("Ctrl+K, Ctrl+I"));
     QTest::newRow("unknown key") << QKeySequence(Qt::Key_unknown);
 }
 
-void tst_ZembraSearch::rejectedShortcuts()
+void tst_MenuBarSearch::rejectedShortcuts()
 {
     QFETCH(QKeySequence, keys);
     Host host;
-    try {
-        host.zembra->setSearchShortcut(keys);
-        QFAIL("setSearchShortcut accepted it");
-    } catch (const ZembraError &error) {
-        QCOMPARE(error.status(), Status::InvalidArgument);
-    }
-    QCOMPARE(host.zembra->searchShortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^zembra::MenuBar::setSearchShortcut: ")));
+    QVERIFY(!host.bar->setSearchShortcut(keys));
+    QCOMPARE(host.bar->searchShortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
 }
 
-void tst_ZembraSearch::openSearchNeedsAShownWindow()
+void tst_MenuBarSearch::openSearchNeedsAShownWindow()
 {
     Host host;
-    host.zembra->openSearch();
+    host.bar->openSearch();
     QVERIFY(!host.popupOpen());
     QVERIFY(host.showWithFocusInBox());
-    host.zembra->openSearch();
+    host.bar->openSearch();
     QVERIFY(host.popupOpen());
 }
 
-void tst_ZembraSearch::handlerMayDestroyTheComponent_data()
+void tst_MenuBarSearch::handlerMayDeleteTheWindow_data()
 {
     QTest::addColumn<bool>("click");
     QTest::newRow("chosen with Enter") << false;
     QTest::newRow("chosen with a click") << true;
 }
 
-void tst_ZembraSearch::handlerMayDestroyTheComponent()
+void tst_MenuBarSearch::handlerMayDeleteTheWindow()
 {
     QFETCH(bool, click);
     auto host = std::make_unique<Host>();
     QVERIFY(host->showWithFocusInBox());
     int clicks = 0;
-    connect(host->zembra, &Zembra::ItemClick, this, [&] {
+    connect(host->bar, &MenuBar::itemChosen, this, [&] {
         ++clicks;
         host.reset();
     });
     host->press(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
     QTest::keyClicks(host->filter(), QStringLiteral("table"));
     if (click) {
-        auto *list = host->zembra->findChild<QListView *>(QStringLiteral("zembraSearchList"));
+        auto *list = host->window->findChild<QListView *>(QStringLiteral("zembraSearchList"));
         const QPoint first = list->visualRect(list->model()->index(0, 0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
     } else {
@@ -213,5 +200,5 @@ void tst_ZembraSearch::handlerMayDestroyTheComponent()
     QVERIFY(!host);
 }
 
-QTEST_MAIN(tst_ZembraSearch)
-#include "tst_zembrasearch.moc"
+QTEST_MAIN(tst_MenuBarSearch)
+#include "tst_menubarsearch.moc"

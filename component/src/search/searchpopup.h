@@ -5,7 +5,7 @@
 // choosing one triggers that item's QAction: the same path as a click in its menu.
 #pragma once
 
-#include "itemsearch.h"
+#include "search/itemsearch.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -18,7 +18,7 @@ class QListView;
 class QMenuBar;
 class QModelIndex;
 
-namespace zembra {
+namespace zembra::detail {
 
 // One item the popup offers: its action and its path as shown.
 struct SearchItem {
@@ -28,12 +28,9 @@ struct SearchItem {
 
 // The items under `bar` that a menu shows, in menu order (depth first): visible, not
 // separators, not submenu heads, nothing under a hidden head. Disabled items are listed
-// too, as their menus show them; see isAvailable.
+// too, as their menus show them; only those that can be chosen (canBeChosen()) are
+// chosen.
 std::vector<SearchItem> searchableItems(const QMenuBar &bar);
-
-// Whether choosing `item` would choose it: it and every head above it are enabled and
-// visible.
-bool isAvailable(const QAction &item);
 
 class SearchModel;
 
@@ -93,4 +90,4 @@ private:
     QString m_said; // the match and count a screen reader heard last
 };
 
-} // namespace zembra
+} // namespace zembra::detail

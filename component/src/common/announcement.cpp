@@ -1,4 +1,4 @@
-#include "announcement.h"
+#include "common/announcement.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>

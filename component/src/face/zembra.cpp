@@ -1,9 +1,8 @@
-// The contract's face over zembra::MenuBar: the contract's names, integer indexes,
-// Windows key codes and exceptions. The key-code table is used here and nowhere else.
+// The contract's face over zembra::MenuBar, through its public API alone: the contract's
+// names, integer indexes, Windows key codes and exceptions. The key-code table is used
+// here and nowhere else.
 #include "zembra/zembra.h"
 
-#include "menubar_p.h"
-#include "translation.h"
 #include "zembra/keytable.h"
 #include "zembra/menubar.h"
 
@@ -146,22 +145,8 @@ void ZembraFont::settle()
 
 namespace {
 
-QList<QKeySequence> shortcutsFor(int shift, int keyCode)
-{
-    // The key itself, and for Enter the keypad's Enter as well, which Qt reports as a key
-    // of its own.
-    QList<QKeySequence> sequences;
-    if (const auto combination = shortcutFor(shift, keyCode)) {
-        sequences << QKeySequence(*combination);
-        if (combination->key() == Qt::Key_Return)
-            sequences << QKeySequence(QKeyCombination(combination->keyboardModifiers(),
-                                                      Qt::Key_Enter));
-    }
-    return sequences;
-}
-
-// Throws for a field the contract refuses before the bar sees the item; the bar itself
-// refuses a separator parent, a key in use and a full menu.
+// Throws for a field the contract refuses; FaceState::parentFor() and Add check what the
+// bar would refuse.
 void checkFields(const ItemDescription &item)
 {
     if (item.style < StyleNormal || item.style > StyleSeparator)
@@ -184,12 +169,22 @@ void checkFields(const ItemDescription &item)
 
 } // namespace
 
+namespace detail {
+
 // What the face keeps beside the bar: only what the bar has no place for.
 struct FaceState {
     explicit FaceState(MenuBar *menuBar) : bar(menuBar) {}
+
+    // Beside item n, at n - 1: the face never removes items, so its numbers run 1..Count().
+    struct Entry {
+        // Added as StyleItem rather than StyleNormal; both show alike.
+        bool styleItem;
+        // Qt disables a hidden action: what isEnabled() gave while the item was last shown,
+        // or what it was added with.
+        bool enabledWhenShown;
+    };
     MenuBar *bar;
-    // Whether item i + 1 was added as StyleItem rather than StyleNormal; both show alike.
-    std::vector<bool> styleItem;
+    std::vector<Entry> entries;
 
     QAction *at(qint32 index) const
     {
@@ -201,7 +196,39 @@ struct FaceState {
                                   .arg(bar->count()));
         return action;
     }
+
+    // Throws for what the bar would refuse, with the contract's status for it: the bar
+    // itself only warns.
+    QAction *parentFor(const Variant &parent) const
+    {
+        if (!bar->menuBar())
+            throw ZembraError(Status::InvalidArgument,
+                              QStringLiteral("the menu bar is gone (its window deleted it)"));
+        if (parent.isInteger()) {
+            if (parent.toInteger() != 0)
+                throw ZembraError(Status::InvalidArgument,
+                                  QStringLiteral("the parent must be 0 (a title on the menu bar) "
+                                                 "or the key of an earlier item, not %1")
+                                      .arg(parent.toInteger()));
+            return nullptr;
+        }
+        QAction *found = bar->find(parent.toString());
+        if (!found)
+            throw ZembraError(Status::UnknownParent, QStringLiteral("no earlier item has the key \"%1\"")
+                                                         .arg(parent.toString()));
+        if (found->isSeparator())
+            throw ZembraError(Status::InvalidArgument,
+                              QStringLiteral("item %1 (key \"%2\") is a separator and cannot hold "
+                                             "items")
+                                  .arg(bar->number(found))
+                                  .arg(parent.toString()));
+        return found;
+    }
 };
+
+} // namespace detail
+
+using detail::FaceState;
 
 struct ZembraItems::Private {
     std::weak_ptr<FaceState> face;
@@ -217,27 +244,21 @@ struct ZembraItems::Private {
     }
 };
 
-ZembraItems::ZembraItems(std::unique_ptr<Private> d) : d(std::move(d)) {}
+ZembraItems::ZembraItems(const Private &component) : d(std::make_unique<Private>(component)) {}
 
 ZembraItems::~ZembraItems() = default;
 
 Variant ZembraItems::Add(const ItemDescription &item)
 {
     FaceState &face = d->state();
-    QAction *parent = nullptr;
-    if (item.parent.isInteger()) {
-        if (item.parent.toInteger() != 0)
-            throw ZembraError(Status::InvalidArgument,
-                              QStringLiteral("the parent must be 0 (a title on the menu bar) or "
-                                             "the key of an earlier item, not %1")
-                                  .arg(item.parent.toInteger()));
-    } else {
-        parent = face.bar->find(item.parent.toString());
-        if (!parent)
-            throw ZembraError(Status::UnknownParent, QStringLiteral("no earlier item has the key \"%1\"")
-                                                         .arg(item.parent.toString()));
-    }
+    QAction *parent = face.parentFor(item.parent);
     checkFields(item);
+    if (!item.key.isEmpty())
+        if (const QAction *owner = face.bar->find(item.key))
+            throw ZembraError(Status::DuplicateKey,
+                              QStringLiteral("the key \"%1\" is already used by item %2")
+                                  .arg(item.key)
+                                  .arg(face.bar->number(owner)));
 
     const ItemOptions options{
         .kind = item.style == StyleSeparator ? ItemKind::Separator
@@ -246,20 +267,21 @@ Variant ZembraItems::Add(const ItemDescription &item)
         .key = item.key,
         .text = item.caption,
         .icon = item.picture ? *item.picture : QIcon(),
-        .shortcuts = shortcutsFor(item.shift, item.keyCode),
+        .shortcuts = sequencesFor(item.shift, item.keyCode),
         .checked = item.checked == 1,
         .enabled = item.enabled,
         .visible = item.visible,
     };
-    // So that the push below cannot throw, with room to spare so that adding stays linear.
-    if (face.styleItem.size() == face.styleItem.capacity())
-        face.styleItem.reserve(face.styleItem.size() * 2 + 64);
-    detail::Failure failure;
-    QAction *added = face.bar->d->add(parent, nullptr, options, failure);
+    QAction *added = face.bar->add(parent, options);
     if (!added)
-        throw ZembraError(failure.status, failure.message);
-    face.styleItem.push_back(item.style == StyleItem);
-    return face.bar->number(added);
+        throw ZembraError(Status::OutOfRange, QStringLiteral("the menu is full"));
+    const qint32 number = face.bar->number(added);
+    face.entries.push_back({item.style == StyleItem, item.enabled});
+    QObject::connect(added, &QAction::changed, added, [&face, added, number] {
+        if (added->isVisible())
+            face.entries[size_t(number - 1)].enabledWhenShown = added->isEnabled();
+    });
+    return number;
 }
 
 Variant ZembraItems::Add(const Variant &parent, const QString &key, int style,
@@ -293,8 +315,8 @@ ItemDescription ZembraItems::Item(const Variant &itemIndex) const
     description.key = face.bar->key(action);
     description.style = action->isSeparator()    ? StyleSeparator
                         : action->isCheckable()  ? StyleCheck
-                        : face.styleItem[size_t(index - 1)] ? StyleItem
-                                                            : StyleNormal;
+                        : face.entries[size_t(index - 1)].styleItem ? StyleItem
+                                                                    : StyleNormal;
     description.caption = action->text();
     if (!action->icon().isNull())
         description.picture = std::make_shared<const QIcon>(action->icon());
@@ -309,7 +331,7 @@ ItemDescription ZembraItems::Item(const Variant &itemIndex) const
     description.checked = action->isCheckable() && action->isChecked() ? 1 : 0;
     description.enabled = action->isVisible()
                               ? action->isEnabled()
-                              : face.bar->d->byAction(action)->enabledWhenShown;
+                              : face.entries[size_t(index - 1)].enabledWhenShown;
     description.visible = action->isVisible();
     return description;
 }
@@ -348,8 +370,12 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
                           QStringLiteral("the menu component must be placed inside a QMainWindow"));
 
     d->settings = settings;
-    detail::installTranslation();
+    // The bar and its actions live under this widget, and so does the search popup. The
+    // bar installs the component's translation, which the texts below need.
+    d->bar = new MenuBar(host);
+    d->bar->setParent(this);
     d->font = new ZembraFont(settings.font, this);
+    d->bar->setFont(d->font->toQFont());
     resize(savedExtentInPixels());
     setFocusPolicy(Qt::NoFocus);
     // The rectangle draws nothing, but a screen reader's review still lists it; an unnamed
@@ -358,16 +384,10 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
     setAccessibleDescription(tr("Places the menu bar on this window; it has no content of its "
                                 "own"));
 
-    // The bar and its actions live under this widget, and so does the search popup.
-    d->bar = new MenuBar(host);
-    d->bar->setParent(this);
-    d->bar->d->popupParent = this;
-    d->bar->setFont(d->font->toQFont());
     d->face = std::make_shared<FaceState>(d->bar);
     // A deleter of this file's own, as for ZembraError.
-    d->items = MenuItemsRef(
-        new ZembraItems(std::make_unique<ZembraItems::Private>(ZembraItems::Private{d->face})),
-        [](ZembraItems *items) { delete items; });
+    d->items = MenuItemsRef(new ZembraItems(ZembraItems::Private{d->face}),
+                            [](ZembraItems *items) { delete items; });
 
     connect(d->font, &ZembraFont::settled, this, [this] { d->bar->setFont(d->font->toQFont()); });
     connect(d->bar, &MenuBar::itemChosen, this, [this](QAction *item) {
@@ -378,47 +398,28 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
 
 Zembra::~Zembra()
 {
-    // Kept references to the collection fail from here on.
-    d->face.reset();
+    // The actions go first, and with them what they tell the face; kept references to the
+    // collection fail from here on.
     delete d->bar;
+    d->face.reset();
 }
 
-MenuItemsRef Zembra::MenuItems()
+MenuItemsRef Zembra::MenuItems() const
 {
     return d->items;
 }
 
-ConstMenuItemsRef Zembra::MenuItems() const
-{
-    return d->items;
-}
-
-ZembraFont &Zembra::Font()
+ZembraFont &Zembra::Font() const
 {
     return *d->font;
 }
 
-const ZembraFont &Zembra::Font() const
-{
-    return *d->font;
-}
-
-QAction *Zembra::action(qint32 itemIndex)
+QAction *Zembra::action(qint32 itemIndex) const
 {
     return d->face->at(itemIndex);
 }
 
-const QAction *Zembra::action(qint32 itemIndex) const
-{
-    return d->face->at(itemIndex);
-}
-
-QMenu *Zembra::submenu(qint32 itemIndex)
-{
-    return d->face->at(itemIndex)->menu();
-}
-
-const QMenu *Zembra::submenu(qint32 itemIndex) const
+QMenu *Zembra::submenu(qint32 itemIndex) const
 {
     return d->face->at(itemIndex)->menu();
 }
@@ -428,12 +429,7 @@ qint32 Zembra::indexOf(const QAction *action) const
     return d->bar->number(action);
 }
 
-QMenuBar *Zembra::menuBarWidget()
-{
-    return d->bar->menuBar();
-}
-
-const QMenuBar *Zembra::menuBarWidget() const
+QMenuBar *Zembra::menuBarWidget() const
 {
     return d->bar->menuBar();
 }
@@ -445,9 +441,12 @@ QSize Zembra::savedExtentInPixels() const
 
 void Zembra::setSearchShortcut(const QKeySequence &keys)
 {
-    if (const auto fault = detail::searchShortcutFault(keys))
-        throw ZembraError(fault->status, fault->message);
-    d->bar->setSearchShortcut(keys);
+    // The bar's warning names the cause.
+    if (!d->bar->setSearchShortcut(keys))
+        throw ZembraError(Status::InvalidArgument,
+                          QStringLiteral("the search shortcut \"%1\" was refused: it must be one "
+                                         "key combination of a key Qt knows")
+                              .arg(keys.toString(QKeySequence::PortableText)));
 }
 
 QKeySequence Zembra::searchShortcut() const

@@ -1,9 +1,8 @@
-#include "accessibility.h"
+#include "accessibility/accessibility.h"
 
-#include "announcement.h"
-#include "choosable.h"
-#include "itemsearch.h"
-#include "zembra/menubar.h"
+#include "common/announcement.h"
+#include "common/caption.h"
+#include "common/choosable.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -349,35 +348,33 @@ private:
     QMenu *menu() const { return static_cast<QMenu *>(widget()); }
 };
 
-// The menu bar that made the action, or nullptr for any other action.
-MenuBar *ownerOf(QAction *action)
-{
-    auto *owner = qobject_cast<MenuBar *>(action->parent());
-    return owner && owner->number(action) != 0 ? owner : nullptr;
-}
+// Tells an item action of a bar from any other action; set once, by the first install.
+bool (*isItem)(const QAction *) = nullptr;
 
 QAccessibleInterface *itemFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("QAction")) {
         auto *action = static_cast<QAction *>(object);
-        return ownerOf(action) ? new ItemAccessible(action) : nullptr;
+        return isItem(action) ? new ItemAccessible(action) : nullptr;
     }
     if (className == QLatin1String("QMenu")) {
         // A component's menu holds its items from the moment it is made.
         auto *menu = static_cast<QMenu *>(object);
         const QList<QAction *> actions = menu->actions();
-        return !actions.isEmpty() && ownerOf(actions.first()) ? new MenuAccessible(menu)
-                                                               : nullptr;
+        return !actions.isEmpty() && isItem(actions.first()) ? new MenuAccessible(menu) : nullptr;
     }
     return nullptr;
 }
 
 } // namespace
 
-void installItemAccessibility()
+void installItemAccessibility(bool (*itemTest)(const QAction *))
 {
     static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(itemFactory); });
+    std::call_once(installed, [itemTest] {
+        isItem = itemTest;
+        QAccessible::installFactory(itemFactory);
+    });
 }
 
 void announceToggles(QAction *action)

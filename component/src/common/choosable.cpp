@@ -1,0 +1,40 @@
+#include "common/choosable.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace zembra::detail {
+
+bool isShown(const QAction &action)
+{
+    return !action.isSeparator() && action.isVisible();
+}
+
+const QAction *headOf(const QAction &action)
+{
+    // A title may sit in the bar's overflow menu as well; the bar decides.
+    const QMenu *menu = nullptr;
+    for (const QObject *holder : action.associatedObjects()) {
+        if (qobject_cast<const QMenuBar *>(holder))
+            return nullptr;
+        if (!menu)
+            menu = qobject_cast<const QMenu *>(holder);
+    }
+    return menu ? menu->menuAction() : nullptr;
+}
+
+bool isReachable(const QAction &action)
+{
+    for (const QAction *step = &action; step; step = headOf(*step))
+        if (!isShown(*step) || !step->isEnabled())
+            return false;
+    return true;
+}
+
+bool canBeChosen(const QAction &action)
+{
+    return !action.menu() && isReachable(action);
+}
+
+} // namespace zembra::detail

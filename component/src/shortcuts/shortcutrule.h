@@ -1,0 +1,94 @@
+// The shortcut rule: how a key press reads, which item a press belongs to, and what a bar
+// does with a key event that reaches its window. The bar's key filter (with F10 and the
+// search shortcut) and the console-switch keys all ask here; no other code matches a key
+// against items.
+#pragma once
+
+#include <QKeyCombination>
+#include <QKeySequence>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+class QKeyEvent;
+
+namespace zembra::detail {
+
+// The combination a key event stands for. The keypad modifier is dropped, as Qt's shortcut
+// map drops it when nothing answers the keypad's own: keypad Enter reads as Qt::Key_Enter,
+// a keypad digit as the digit.
+QKeyCombination pressedKeys(const QKeyEvent &event);
+
+// For punctuation typed with Shift (the "+" of most layouts), the same key without Shift.
+// Qt's shortcut map tries that reading too on some platforms only.
+std::optional<QKeyCombination> shiftlessReading(QKeyCombination pressed);
+
+// Every combination a press may stand for: the press itself, then its Shift-less reading.
+QList<QKeyCombination> readings(QKeyCombination pressed);
+
+// What the bar does with a key event addressed to a widget of its window.
+struct KeyVerdict {
+    enum Kind {
+        PassOn,             // not the bar's business: the event goes on untouched
+        LeaveToShortcutMap, // a ShortcutOverride an item wants: the focused widget must not
+                            // take it, so Qt's shortcut map goes on to the item's action
+        Choose,             // choose `item` from the event loop: Qt's map missed it
+        ToggleKeyboardMode, // F10
+        OpenSearch,         // the search shortcut
+    };
+    Kind kind = PassOn;
+    QAction *item = nullptr;
+};
+
+// The shortcuts of one bar: its items' and its own (F10, the search shortcut).
+//
+// The items are kept in the order they were added, which is the bar's numbering order;
+// when several own a press, the first wins. Only an item that can be chosen (see
+// canBeChosen()) owns or claims a key; Qt's shortcut map, which takes an item's own
+// shortcut as typed, keeps to the same rule (it matches no action in the menu of a
+// disabled or hidden head). Matching walks the items and reads each action's
+// shortcuts as they are now, so a shortcut changed through the action counts at once.
+// owner() and claims() are the only walks: an index from combination to items can take
+// their place without a change to any caller (it has to follow QAction::changed).
+// onShortcutOverride() is the one place that decides whether a focused widget's own use
+// of a key gives way to an item's.
+class ShortcutRule {
+public:
+    // An item of the bar, from now until remove().
+    void add(QAction *item);
+    void remove(QAction *item);
+
+    // Why `keys` cannot open the search popup (more than one combination, no key), or
+    // nothing when it can; the empty sequence can, and turns the search shortcut off.
+    static std::optional<QString> searchShortcutFault(const QKeySequence &keys);
+    // Takes `keys`, which searchShortcutFault() accepted.
+    void setSearchShortcut(const QKeySequence &keys);
+    QKeySequence searchShortcut() const { return m_searchShortcut; }
+
+    // The first item that can be chosen whose one-combination shortcut is a reading of
+    // `pressed`. Sequences of several combinations are Qt's shortcut map's alone.
+    QAction *owner(QKeyCombination pressed) const;
+    // Whether an item that can be chosen has a reading of `pressed` anywhere in one of its
+    // shortcuts (the second combination of a sequence too).
+    bool claims(QKeyCombination pressed) const;
+
+    // A focused widget asks whether it may take `pressed` for itself. Text boxes claim keys
+    // such as Ctrl+C or Delete there; an item's shown shortcut wins over them, so a menu
+    // never shows a shortcut that does something else.
+    KeyVerdict onShortcutOverride(QKeyCombination pressed) const;
+    // A key press that no shortcut of Qt's map took. `barShown`: F10 needs a visible bar.
+    KeyVerdict onKeyPress(QKeyCombination pressed, bool barShown) const;
+    // Ctrl+Alt+F1..F12 as the console-switch keys hand them over (ConsoleSwitchKeys): Qt
+    // sees no key, so an item they choose is chosen by the bar.
+    KeyVerdict onConsoleSwitch(QKeyCombination typed) const;
+
+private:
+    // Guarded: a program may delete an item's action itself.
+    QList<QPointer<QAction>> m_items;
+    QKeySequence m_searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
+};
+
+} // namespace zembra::detail
