@@ -152,6 +152,16 @@ def main(folder):
             "QSortFilterProxyModel + QListView", f"{ms(base):.2f} ms",
             f"{ms(typed) / ms(base):.2f}x", target="<= 1.00x")
 
+    _, shortcuts = medians(os.path.join(folder, "shortcuts.json"))
+    opened = shortcuts["BM_ShortcutsOpen/10000/manual_time"]
+    base_open = shortcuts["BM_BaselineOpen/10000/manual_time"]
+    row("shortcuts dialog: made, shown and first frame painted at 10,000 items",
+        f"{ms(opened):.2f} ms", "QTreeWidget filled the same way", f"{ms(base_open):.2f} ms",
+        f"{ms(opened) / ms(base_open):.2f}x", target="<= 16 ms and <= 1.00x")
+    typed = shortcuts["BM_ShortcutsFilter/10000"]
+    row(f"shortcuts dialog: one keystroke at 10,000 items, \"save all\" "
+        f"({int(typed['items'])} matches)", f"{ms(typed):.2f} ms", target="<= 16 ms")
+
     print(f"Machine: {machine(context)}\n")
     print("| measurement | zembra | baseline | baseline median | ratio | hand-built QMenuBar "
           "| against it | target |")

@@ -23,8 +23,8 @@ python=/usr/bin/python3
 
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DZEMBRA_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build $build --parallel --target bench_demo bench_startup bench_search callgrind_probe \
-  bench_pastedlog
+cmake --build $build --parallel --target bench_demo bench_startup bench_search bench_shortcuts \
+  callgrind_probe bench_pastedlog
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -61,6 +61,10 @@ echo "== the search popup at 10,000 items against its baseline, offscreen"
 $build/bin/bench_search "${common[@]}" --benchmark_min_time=0.5 \
   --benchmark_filter='(BM_SearchOpen|BM_BaselineOpen)/10000$|(BM_SearchFilter|BM_BaselineFilter)/10000/' \
   --benchmark_out="$out/search.json" 2> >(quiet)
+
+echo "== the shortcuts dialog at 10,000 items against a QTreeWidget, offscreen"
+$build/bin/bench_shortcuts "${common[@]}" --benchmark_min_time=0.5 \
+  --benchmark_filter='/10000' --benchmark_out="$out/shortcuts.json" 2> >(quiet)
 
 echo "== instruction counts under callgrind"
 # One run per step; only the named function (and what it calls) is counted.

@@ -1,13 +1,17 @@
-// tinyeditor: a text box with a File, Edit and View menu made by the zembra menu bar.
+// tinyeditor: a text box with a File, Edit, View and Settings menu made by the zembra menu
+// bar.
 //
 //   tinyeditor [FILE]    opens the editor, with FILE if given
 //   tinyeditor --smoke   builds the window, chooses the Edit and View items by their
-//                        shortcuts, fills and clears Recent Files, checks what each did,
-//                        prints "tinyeditor: N menu items" and quits through File > Quit;
+//                        shortcuts, fills and clears Recent Files, gives Zoom Out a new
+//                        shortcut that a second window restores (in settings of its own,
+//                        never the user's), checks what each did, prints
+//                        "tinyeditor: N menu items" and quits through File > Quit;
 //                        status 1 with a message when an item did the wrong thing
 #include "tinyeditor.h"
 
 #include <zembra/menubar.h>
+#include <zembra/shortcuteditor.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -103,6 +108,23 @@ QString smokeCheck(TinyEditor &window)
     menu.find(QStringLiteral("clearRecent"))->trigger();
     if (recent->menu() || recent->isEnabled() || !window.recentFiles().isEmpty())
         return QStringLiteral("Clear Recent Files left entries behind");
+
+    // A changed shortcut is saved and the next window starts with it.
+    if (!menu.find(QStringLiteral("configureShortcuts")))
+        return QStringLiteral("there is no Settings > Configure Shortcuts...");
+    const QKeySequence changed(Qt::CTRL | Qt::SHIFT | Qt::Key_M);
+    {
+        zembra::ShortcutEditor shortcuts(menu);
+        if (!shortcuts.setPendingShortcuts(menu.find(QStringLiteral("zoomOut")), {changed}))
+            return QStringLiteral("Ctrl+Shift+M for Zoom Out conflicts with another item");
+        shortcuts.apply();
+        QSettings stored;
+        if (!menu.saveShortcuts(stored))
+            return QStringLiteral("cannot save the shortcuts to %1").arg(stored.fileName());
+    }
+    TinyEditor next;
+    if (next.menu()->find(QStringLiteral("zoomOut"))->shortcuts() != QList<QKeySequence>{changed})
+        return QStringLiteral("a new window does not start with the saved Zoom Out shortcut");
     return {};
 }
 
@@ -111,8 +133,15 @@ QString smokeCheck(TinyEditor &window)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Where QSettings keeps the user's shortcuts: ~/.config/zembra/tinyeditor.conf on Linux.
+    QApplication::setOrganizationName(QStringLiteral("zembra"));
+    QApplication::setApplicationName(QStringLiteral("tinyeditor"));
     QStringList arguments = app.arguments().mid(1);
     const bool smoke = arguments.removeAll(QStringLiteral("--smoke")) > 0;
+    // The check keeps its settings apart from the user's, and starts without any.
+    QTemporaryDir smokeSettings;
+    if (smoke)
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, smokeSettings.path());
 
     TinyEditor window;
     window.resize(480, 320);

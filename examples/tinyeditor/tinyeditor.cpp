@@ -1,6 +1,7 @@
 #include "tinyeditor.h"
 
 #include <zembra/menubar.h>
+#include <zembra/shortcuteditor.h>
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QSettings>
 
 namespace {
 
@@ -32,10 +34,10 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
 
     QAction *file = m_menu->addMenu(tr("&File"));
     connect(m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open..."),
-                            QKeySequence::Open),
+                            QKeySequence::Open, QStringLiteral("open")),
             &QAction::triggered, this, &TinyEditor::open);
     connect(m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("document-save")), tr("&Save..."),
-                            QKeySequence::Save),
+                            QKeySequence::Save, QStringLiteral("save")),
             &QAction::triggered, this, &TinyEditor::save);
     // Disabled, and an ordinary item, until a file is opened: then it heads the entries.
     m_recent = m_menu->add(file, {.key = QStringLiteral("recent"), .text = tr("Recent &Files"),
@@ -50,14 +52,15 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
             &QAction::triggered, qApp, &QApplication::quit);
 
     QAction *edit = m_menu->addMenu(tr("&Edit"));
-    connect(m_menu->addItem(edit, tr("Cu&t"), QKeySequence::Cut), &QAction::triggered, m_editor,
+    connect(m_menu->addItem(edit, tr("Cu&t"), QKeySequence::Cut, QStringLiteral("cut")), &QAction::triggered, m_editor,
             &QPlainTextEdit::cut);
-    connect(m_menu->addItem(edit, tr("&Copy"), QKeySequence::Copy), &QAction::triggered, m_editor,
+    connect(m_menu->addItem(edit, tr("&Copy"), QKeySequence::Copy, QStringLiteral("copy")), &QAction::triggered, m_editor,
             &QPlainTextEdit::copy);
-    connect(m_menu->addItem(edit, tr("&Paste"), QKeySequence::Paste), &QAction::triggered,
+    connect(m_menu->addItem(edit, tr("&Paste"), QKeySequence::Paste, QStringLiteral("paste")), &QAction::triggered,
             m_editor, &QPlainTextEdit::paste);
     m_menu->addSeparator(edit);
-    connect(m_menu->addItem(edit, tr("Select &All"), QKeySequence::SelectAll), &QAction::triggered,
+    connect(m_menu->addItem(edit, tr("Select &All"), QKeySequence::SelectAll,
+                            QStringLiteral("selectAll")), &QAction::triggered,
             m_editor, &QPlainTextEdit::selectAll);
 
     QAction *view = m_menu->addMenu(tr("&View"));
@@ -75,10 +78,34 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
     QAction *zoomOut = m_menu->addItem(view, tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
                                        QStringLiteral("zoomOut"));
     connect(zoomOut, &QAction::triggered, this, [this] { zoomBy(-1); });
-    QAction *reset = m_menu->addItem(view, tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction *reset = m_menu->addItem(view, tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::Key_0),
+                                     QStringLiteral("resetZoom"));
     connect(reset, &QAction::triggered, this, [this] { zoomBy(0); });
 
+    QAction *settings = m_menu->addMenu(tr("&Settings"));
+    connect(m_menu->addItem(settings, tr("Configure &Shortcuts..."), {},
+                            QStringLiteral("configureShortcuts")),
+            &QAction::triggered, this, &TinyEditor::configureShortcuts);
+
+    // The user's shortcuts, once every item has the program's own: those are the defaults.
+    // A stale or damaged entry is skipped with a warning on stderr; the rest applies.
+    QSettings stored;
+    m_menu->restoreShortcuts(stored);
+
     showTitle();
+}
+
+void TinyEditor::configureShortcuts()
+{
+    zembra::ShortcutsDialog dialog(*m_menu, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QSettings stored;
+    if (!m_menu->saveShortcuts(stored))
+        QMessageBox::warning(this, tr("tinyeditor"),
+                             tr("Cannot save the shortcuts to \"%1\". They stay until tinyeditor "
+                                "ends; check that the file and its folder can be written.")
+                                 .arg(stored.fileName()));
 }
 
 bool TinyEditor::openFile(const QString &path)

@@ -1,6 +1,7 @@
 // A tiny text editor: a QMainWindow with a text box and a zembra menu bar. File opens,
 // saves and remembers recent files, Edit cuts, copies, pastes and selects all, View wraps
-// lines and zooms.
+// lines and zooms, Settings lets the user change the shortcuts, kept in the program's
+// QSettings and restored at start.
 #pragma once
 
 #include <QMainWindow>
@@ -30,6 +31,8 @@ public:
     int zoom() const { return m_zoom; }
 
 private:
+    // Settings > Configure Shortcuts...: the dialog, then the changes saved.
+    void configureShortcuts();
     void open();
     void save();
     void addRecent(const QString &path);

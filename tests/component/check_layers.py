@@ -2,7 +2,8 @@
 """Checks the component's include graph against its layers.
 
 The folders under component/src/ are layers, lowest first: common; shortcuts, search and
-accessibility beside each other; core (zembra::MenuBar); face (zembra::Zembra). A file may
+accessibility beside each other; core (zembra::MenuBar); face (zembra::Zembra) and editor
+(zembra::ShortcutEditor) beside each other. A file may
 include its own folder and lower layers, never a higher one or a folder beside its own.
 The face works through the public headers alone, and the public headers declare no
 friends: zembra/menubar.h belongs to the core and includes no header of the face.
@@ -14,10 +15,12 @@ import pathlib
 import re
 import sys
 
-RANK = {"common": 0, "shortcuts": 1, "search": 1, "accessibility": 1, "core": 2, "face": 3}
+RANK = {"common": 0, "shortcuts": 1, "search": 1, "accessibility": 1, "core": 2, "face": 3,
+        "editor": 3}
 # The public headers, by the layer that implements them.
 PUBLIC = {"zembra/zembra_export.h": "common", "zembra/menubar.h": "core",
-          "zembra/zembra.h": "face", "zembra/keytable.h": "face"}
+          "zembra/zembra.h": "face", "zembra/keytable.h": "face",
+          "zembra/shortcuteditor.h": "editor"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

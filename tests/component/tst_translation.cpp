@@ -1,8 +1,9 @@
-// The component in a German locale: the search popup's texts and the names a screen reader
+// The component in a German locale: the search popup's and the shortcuts dialog's texts and the names a screen reader
 // reads are German, counts take German plural forms, the program's captions stay as given,
 // and a translator the program installs later has the last word. The test runs with
 // LC_ALL=de_DE.UTF-8, so the language comes from the environment as in a real session.
 #include "zembra/menubar.h"
+#include "zembra/shortcuteditor.h"
 #include "zembra/zembra.h"
 
 #include "../support/zembrahost.h"
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTranslator>
 
@@ -81,6 +83,7 @@ private slots:
     void countsTakePluralForms();
     void captionsStayAsGiven();
     void laterProgramTranslatorWins();
+    void shortcutsDialogSpeaksGerman();
 
 private:
     std::unique_ptr<Host> host;
@@ -160,6 +163,29 @@ void tst_Translation::laterProgramTranslatorWins()
     QCoreApplication::removeTranslator(&program);
     QTRY_COMPARE(host->filter()->placeholderText(),
                  QStringLiteral("Tippen, um einen Menüeintrag zu suchen"));
+}
+
+void tst_Translation::shortcutsDialogSpeaksGerman()
+{
+    QMainWindow window;
+    MenuBar bar(&window);
+    QAction *file = bar.addMenu(QStringLiteral("&File"));
+    QAction *save = bar.addItem(file, QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")));
+    QAction *open = bar.add(file, {.text = QStringLiteral("&Open"), .enabled = false});
+    ShortcutsDialog dialog(bar);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tastenkürzel festlegen"));
+    ShortcutEditor *editor = dialog.editor();
+    QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("zembraShortcutFilter"))->placeholderText(),
+             QStringLiteral("Tippen, um einen Eintrag oder ein Tastenkürzel zu suchen"));
+    QVERIFY(!editor->setPendingShortcuts(open, {QKeySequence(QStringLiteral("Ctrl+S"))}));
+    QCOMPARE(editor->findChild<QPushButton *>(QStringLiteral("zembraShortcutReassign"))->text(),
+             QStringLiteral("&Neu zuweisen"));
+    QVERIFY(editor->findChild<QPushButton *>(QStringLiteral("zembraShortcutReassign"))
+                ->accessibleDescription()
+                .startsWith(QStringLiteral("%1 ist bereits das Tastenkürzel von File ▸ Save.")
+                                .arg(QKeySequence(QStringLiteral("Ctrl+S"))
+                                         .toString(QKeySequence::NativeText))));
+    Q_UNUSED(save);
 }
 
 QTEST_MAIN(tst_Translation)

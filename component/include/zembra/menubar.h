@@ -19,6 +19,7 @@
 
 class QMainWindow;
 class QMenuBar;
+class QSettings;
 
 /// The zembra menu component.
 namespace zembra {
@@ -210,6 +211,31 @@ public:
      * the window.
      */
     void openSearch();
+
+    /**
+     * @brief Saves the items' shortcuts that differ from their defaults (see
+     *        zembra::defaultShortcuts()) into the group "Shortcuts" of `settings`' current
+     *        group, replacing what that group held.
+     *
+     * Each value is named by the item's key and holds its sequences in Qt's portable text,
+     * joined with "; " ("Ctrl+Shift+S; Ctrl+K, S"); an empty text is no shortcut. Items
+     * without a key, separators and submenu heads are not saved. "/", the backslash and "%"
+     * in a key are written as %2F, %5C and %25, so every key reads back as it was.
+     * @return `false`, with a warning, when the settings cannot be written.
+     */
+    bool saveShortcuts(QSettings &settings) const;
+    /**
+     * @brief Gives the items the shortcuts saveShortcuts() wrote to `settings`.
+     *
+     * Every item with a key that the settings do not name gets its defaults, so a restore
+     * after a save gives exactly the shortcuts saved. A name no item has any more, a
+     * separator's or head's name, and a value that is not a key sequence are ignored with a
+     * warning each; the rest is applied. Call it once every item has the shortcuts the
+     * program gives it: they become the defaults of the items it changes.
+     * @return `true` when every saved value was applied; `false` when one was ignored or
+     *         the settings could not be read (then nothing changes).
+     */
+    bool restoreShortcuts(QSettings &settings);
 
 signals:
     /**
