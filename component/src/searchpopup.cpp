@@ -1,11 +1,11 @@
 #include "searchpopup.h"
 
-#include "announcement.h"
 #include "choosable.h"
 #include "translation.h"
 
 #include <QAbstractListModel>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -28,6 +29,9 @@ constexpr int kShortcutRole = Qt::UserRole;
 // the menu of a disabled head.
 constexpr int kAvailableRole = Qt::UserRole + 1;
 constexpr int kVisibleRows = 12;
+// How long the popup's windows take to settle as it opens, at most, before the filter
+// line's focus is told again.
+constexpr int kFocusSettleMs = 150;
 
 // An item's path: the captions from the title on the bar down to the item, access marks
 // removed, joined with kPathSeparator. `prefix` is the path of the menu holding `actions`,
@@ -149,6 +153,54 @@ private:
     {
         return metrics.horizontalAdvance(QLatin1Char('M')) * 2;
     }
+};
+
+// The current match as screen readers are told of it: one list item, focused, named with
+// what is said of the match. Readers on AT-SPI speak the current item of a list or of a
+// combo box's popup when it takes the focus, and say only its words; but the popup's own
+// list is a table to them, announced as new context ("Matching menu items, list") every
+// time the reader comes back from the filter line. This item hangs straight under the
+// popup, so nothing stands between it and the filter line. Each change is a new item, so
+// that a reader never takes it for the one it is already on.
+class CurrentMatchAccessible final : public QAccessibleObject {
+public:
+    CurrentMatchAccessible(QObject *anchor, QWidget *popup, QString text)
+        : QAccessibleObject(anchor), m_popup(popup), m_text(std::move(text))
+    {
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        return m_popup ? QAccessible::queryAccessibleInterface(m_popup.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? m_text : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        state.focused = true;
+        return state;
+    }
+    QRect rect() const override
+    {
+        auto *list = m_popup ? m_popup->findChild<QListView *>() : nullptr;
+        if (!list || !list->currentIndex().isValid())
+            return {};
+        const QRect row = list->visualRect(list->currentIndex());
+        return QRect(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    }
+
+private:
+    QPointer<QWidget> m_popup;
+    QString m_text;
 };
 
 } // namespace
@@ -276,6 +328,15 @@ SearchPopup::SearchPopup(QWidget *parent)
         if (isVisible())
             reportFilterFocusLater();
     });
+    m_focusReport = new QTimer(this);
+    m_focusReport->setSingleShot(true);
+    m_focusReport->setInterval(kFocusSettleMs);
+    connect(m_focusReport, &QTimer::timeout, this, [this] {
+        if (isVisible() && m_filter->hasFocus()) {
+            QAccessibleEvent focus(m_filter, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
 
     m_list->setObjectName(QStringLiteral("zembraSearchList"));
     m_list->setModel(m_model);
@@ -318,7 +379,9 @@ SearchPopup::~SearchPopup() = default;
 void SearchPopup::retranslate()
 {
     setAccessibleName(tr("Find a menu item"));
-    m_filter->setAccessibleName(tr("Find a menu item"));
+    // Not the popup's name again: a reader says the popup's name as it enters it, then the
+    // filter line's.
+    m_filter->setAccessibleName(tr("Search", "the filter line of the search popup"));
     const QString hint = tr("Type to find a menu item");
     m_filter->setPlaceholderText(hint);
     // Qt gives a screen reader the placeholder only while the line has no description of
@@ -369,16 +432,10 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
 
 void SearchPopup::reportFilterFocusLater()
 {
-    // From the event loop, after the activation report that prompted it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible() && m_filter->hasFocus()) {
-                QAccessibleEvent focus(m_filter, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            }
-        },
-        Qt::QueuedConnection);
+    // Once the windows have settled: the changes come in a burst as the popup opens, and
+    // each report of the same focus makes its state flip, which a reader may take for a
+    // new focus and read out again.
+    m_focusReport->start();
 }
 
 void SearchPopup::applyFilter(const QString &text)
@@ -422,11 +479,24 @@ void SearchPopup::describeCurrent()
 void SearchPopup::sayChange(const QString &text)
 {
     // Readers speak the filter line's description when it takes the focus, but not when it
-    // changes (Qt's bridge sends no new text with that event): say each new match and
-    // count once the popup is open.
+    // changes (Qt's bridge sends no new text with that event): once the popup is open,
+    // each new match and count is said as the current item.
     if (isVisible() && text != m_said)
-        detail::announce(this, text);
+        reportCurrentMatch(text);
     m_said = text;
+}
+
+void SearchPopup::reportCurrentMatch(const QString &text)
+{
+    // The cache owns the interface and drops it with its anchor, which replaces the last.
+    delete m_currentMatch.data();
+    auto *anchor = new QObject(this);
+    anchor->setObjectName(QStringLiteral("zembraCurrentMatch"));
+    m_currentMatch = anchor;
+    auto *item = new CurrentMatchAccessible(anchor, this, text);
+    QAccessible::registerAccessibleInterface(item);
+    QAccessibleEvent focus(item, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void SearchPopup::choose(const QModelIndex &index)
@@ -452,6 +522,17 @@ bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_PageDown:
         QCoreApplication::sendEvent(m_list, key);
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        // As in the menus it searches and in completion lists: Tab goes to the next match,
+        // Shift+Tab to the one before. The focus has nowhere else to go in a popup.
+        if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+            return QFrame::eventFilter(watched, event);
+        QKeyEvent arrow(QEvent::KeyPress, key->key() == Qt::Key_Tab ? Qt::Key_Down : Qt::Key_Up,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(m_list, &arrow);
+        return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         choose(m_list->currentIndex());
@@ -476,6 +557,8 @@ void SearchPopup::hideEvent(QHideEvent *event)
 {
     // Holds no actions while closed; the next open reads the menus afresh.
     m_model->setItems({});
+    m_focusReport->stop();
+    delete m_currentMatch.data();
     QFrame::hideEvent(event);
 }
 

@@ -281,6 +281,14 @@ void TestSearchPopup::movesWithArrowsAndPages()
     QCOMPARE(f.current(), shownPath("Edit > Redo"));
     QCOMPARE(f.popup->windowTitle(),
              "Find a menu item: " + shownPath("Edit > Redo") + ", unavailable, 2 of 9");
+    // Tab and Shift+Tab step through the matches as Down and Up do; the focus stays.
+    QTest::keyClick(filter, Qt::Key_Tab);
+    QCOMPARE(f.current(), shownPath("Edit > Fish & Chips"));
+    QTest::keyClick(filter, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(filter, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(f.current(), shownPath("Edit > Undo"));
+    QVERIFY(filter->hasFocus());
+    QTest::keyClick(filter, Qt::Key_Down);
     // The keys moved the list and left the typed text alone.
     QCOMPARE(filter->text(), QString());
 
@@ -356,7 +364,10 @@ void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(f.popup->list());
     QVERIFY(filter && list);
     QCOMPARE(filter->role(), QAccessible::EditableText);
-    QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Find a menu item"));
+    // Not the popup's name again, which a reader says first.
+    QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Search"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.popup)->text(QAccessible::Name),
+             QStringLiteral("Find a menu item"));
     QCOMPARE(filter->text(QAccessible::Description),
              shownPath("Debug > Windows > Inmediate") + ", 2 of 2");
     QCOMPARE(list->role(), QAccessible::List);
