@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <mutex>
 
 namespace zembra {
 
@@ -159,9 +162,10 @@ private:
 // what is said of the match. Readers on AT-SPI speak the current item of a list or of a
 // combo box's popup when it takes the focus, and say only its words; but the popup's own
 // list is a table to them, announced as new context ("Matching menu items, list") every
-// time the reader comes back from the filter line. This item hangs straight under the
-// popup, so nothing stands between it and the filter line. Each change is a new item, so
-// that a reader never takes it for the one it is already on.
+// time the reader comes back from the filter line. This item is the popup's last child,
+// so nothing stands between it and the filter line. Each change is a new item, so that a
+// reader never takes it for the one it is already on, and drops a stale one it had not
+// read yet.
 class CurrentMatchAccessible final : public QAccessibleObject {
 public:
     CurrentMatchAccessible(QObject *anchor, QWidget *popup, QString text)
@@ -202,6 +206,53 @@ private:
     QPointer<QWidget> m_popup;
     QString m_text;
 };
+
+// The popup for screen readers: a pane of its host window, though it is a window of its
+// own, so that a reader takes the host's activation while the popup opens for the window
+// it is already in and stays in the filter line (as a window of its own, the reader reads
+// the host window out and then the popup again); and with the current match as its last
+// child.
+class PopupAccessible final : public QAccessibleWidget {
+public:
+    explicit PopupAccessible(QWidget *popup) : QAccessibleWidget(popup, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        if (QWidget *owner = widget()->parentWidget())
+            return QAccessible::queryAccessibleInterface(owner->window());
+        return QAccessibleWidget::parent();
+    }
+    int childCount() const override { return QAccessibleWidget::childCount() + (match() ? 1 : 0); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == QAccessibleWidget::childCount())
+            return match();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child == match())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QAccessibleInterface *match() const
+    {
+        QObject *anchor = widget()->findChild<QObject *>(QStringLiteral("zembraCurrentMatch"),
+                                                          Qt::FindDirectChildrenOnly);
+        return anchor ? QAccessible::accessibleInterface(
+                            anchor->property("zembraAccessibleId").toUInt())
+                      : nullptr;
+    }
+};
+
+QAccessibleInterface *popupFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("zembra::SearchPopup") && object->isWidgetType())
+        return new PopupAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
 
 } // namespace
 
@@ -313,6 +364,8 @@ SearchPopup::SearchPopup(QWidget *parent)
       m_model(new SearchModel(this))
 {
     detail::installTranslation();
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(popupFactory); });
     setObjectName(QStringLiteral("zembraSearch"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
 
@@ -332,10 +385,10 @@ SearchPopup::SearchPopup(QWidget *parent)
     m_focusReport->setSingleShot(true);
     m_focusReport->setInterval(kFocusSettleMs);
     connect(m_focusReport, &QTimer::timeout, this, [this] {
-        if (isVisible() && m_filter->hasFocus()) {
-            QAccessibleEvent focus(m_filter, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
-        }
+        if (!isVisible() || !m_filter->hasFocus())
+            return;
+        QAccessibleEvent focus(m_filter, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
     });
 
     m_list->setObjectName(QStringLiteral("zembraSearchList"));
@@ -379,9 +432,7 @@ SearchPopup::~SearchPopup() = default;
 void SearchPopup::retranslate()
 {
     setAccessibleName(tr("Find a menu item"));
-    // Not the popup's name again: a reader says the popup's name as it enters it, then the
-    // filter line's.
-    m_filter->setAccessibleName(tr("Search", "the filter line of the search popup"));
+    m_filter->setAccessibleName(tr("Find a menu item"));
     const QString hint = tr("Type to find a menu item");
     m_filter->setPlaceholderText(hint);
     // Qt gives a screen reader the placeholder only while the line has no description of
@@ -400,7 +451,10 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
 {
     setFont(bar.font());
     m_model->setItems(searchableItems(bar));
-    {
+    // Emptied as it closed. A line emptied now would tell screen readers of its caret
+    // while the popup opens, and one that has the focus by the time it reads that takes it
+    // for the focus without reading the line out.
+    if (!m_filter->text().isEmpty()) {
         const QSignalBlocker quiet(m_filter);
         m_filter->clear();
     }
@@ -494,7 +548,7 @@ void SearchPopup::reportCurrentMatch(const QString &text)
     anchor->setObjectName(QStringLiteral("zembraCurrentMatch"));
     m_currentMatch = anchor;
     auto *item = new CurrentMatchAccessible(anchor, this, text);
-    QAccessible::registerAccessibleInterface(item);
+    anchor->setProperty("zembraAccessibleId", QAccessible::registerAccessibleInterface(item));
     QAccessibleEvent focus(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
 }
@@ -559,6 +613,10 @@ void SearchPopup::hideEvent(QHideEvent *event)
     m_model->setItems({});
     m_focusReport->stop();
     delete m_currentMatch.data();
+    {
+        const QSignalBlocker quiet(m_filter);
+        m_filter->clear();
+    }
     QFrame::hideEvent(event);
 }
 

@@ -48,13 +48,12 @@ class SearchModel;
 // the popup first, then triggers the item's action, so the item's handler may destroy
 // the popup and its owner.
 //
-// For screen readers the popup ("Find a menu item"), the filter line ("Search") and the
-// list have names, and the popup's description is the filter line's placeholder (what to
+// For screen readers the popup, the filter line and the list have names, and the popup's description is the filter line's placeholder (what to
 // do); the list's description says how many items match, and the filter line's
 // description and the window title say the current match ("Debug ▸ Windows ▸
 // BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item adds "checked" or "not checked", an
-// unavailable one "unavailable"). A reader hears the popup's name and the first match
-// once as it opens. The filter line keeps the focus; after every key that changes the
+// unavailable one "unavailable"). A reader hears the filter line's name and the first
+// match once as the popup opens. The filter line keeps the focus; after every key that changes the
 // match or the count, the new words are reported once more as the focused current item
 // of the list, since readers do not speak a changed description.
 // Every text is in the program's language and follows a translator installed later (a

@@ -64,11 +64,6 @@
         <comment>a match that cannot be chosen, drawn greyed</comment>
         <translation>nicht verfügbar</translation>
     </message>
-    <message>
-        <source>Search</source>
-        <comment>the filter line of the search popup</comment>
-        <translation>Suchen</translation>
-    </message>
 </context>
 <context>
     <name>zembra::Zembra</name>

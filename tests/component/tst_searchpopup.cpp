@@ -364,10 +364,12 @@ void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(f.popup->list());
     QVERIFY(filter && list);
     QCOMPARE(filter->role(), QAccessible::EditableText);
-    // Not the popup's name again, which a reader says first.
-    QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Search"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(f.popup)->text(QAccessible::Name),
-             QStringLiteral("Find a menu item"));
+    QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Find a menu item"));
+    // The popup is a pane of its window for readers, which then stay in the window they
+    // are in as it opens.
+    QAccessibleInterface *popup = filter->parent();
+    QCOMPARE(popup->role(), QAccessible::Pane);
+    QCOMPARE(popup->parent(), QAccessible::queryAccessibleInterface(f.window.get()));
     QCOMPARE(filter->text(QAccessible::Description),
              shownPath("Debug > Windows > Inmediate") + ", 2 of 2");
     QCOMPARE(list->role(), QAccessible::List);

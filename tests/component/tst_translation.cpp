@@ -99,7 +99,7 @@ void tst_Translation::popupSpeaksGerman()
 {
     QCOMPARE(host->filter()->placeholderText(),
              QStringLiteral("Tippen, um einen Menüeintrag zu suchen"));
-    QCOMPARE(host->filter()->accessibleName(), QStringLiteral("Suchen"));
+    QCOMPARE(host->filter()->accessibleName(), QStringLiteral("Menüeintrag suchen"));
     QCOMPARE(host->popup()->accessibleName(), QStringLiteral("Menüeintrag suchen"));
     QCOMPARE(host->popup()->accessibleDescription(), host->filter()->placeholderText());
     QCOMPARE(host->list()->accessibleName(), QStringLiteral("Passende Menüeinträge"));
@@ -150,7 +150,7 @@ void tst_Translation::laterProgramTranslatorWins()
     // The open popup takes the new wording as soon as Qt delivers the change, and keeps
     // the component's German for the rest.
     QTRY_COMPARE(host->filter()->placeholderText(), QStringLiteral("Befehl eingeben"));
-    QCOMPARE(host->filter()->accessibleName(), QStringLiteral("Suchen"));
+    QCOMPARE(host->filter()->accessibleName(), QStringLiteral("Menüeintrag suchen"));
     QCoreApplication::removeTranslator(&program);
     QTRY_COMPARE(host->filter()->placeholderText(),
                  QStringLiteral("Tippen, um einen Menüeintrag zu suchen"));

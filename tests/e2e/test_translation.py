@@ -18,7 +18,6 @@ from zembra_e2e import (LISTED_ITEMS, Form, Program, Screen, StartupDialog, chec
 GERMAN = {"LANG": "de_DE.UTF-8", "LC_ALL": "", "LC_MESSAGES": "", "LANGUAGE": ""}
 
 SEARCH_NAME = "Menüeintrag suchen"
-FILTER_NAME = "Suchen"
 SEARCH_HINT = "Tippen, um einen Menüeintrag zu suchen"
 FIRST_MATCH = "File \u25b8 New \u25b8 Project..., Ctrl+N"
 
@@ -32,9 +31,9 @@ def check_popup(screen, form, window):
     recorder.clear()
     press("ctrl+alt+i")
     _, filter_line, _ = recorder.wait(
-        f"the focus to reach a text line named {FILTER_NAME!r} after Ctrl+Alt+I",
+        f"the focus to reach a text line named {SEARCH_NAME!r} after Ctrl+Alt+I",
         lambda kind, source, detail: source is not None and role(source) == "text" and
-        source.get_name() == FILTER_NAME)
+        source.get_name() == SEARCH_NAME)
     recorder.close()
     popup = filter_line.get_parent()
     check(popup.get_name() == SEARCH_NAME, f"the search popup is named {popup.get_name()!r}")
