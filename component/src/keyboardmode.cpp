@@ -135,6 +135,11 @@ public:
     explicit MenuNavigation(QMenuBar &bar) : QObject(&bar), m_bar(bar)
     {
         qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && now != &m_bar && !now->isWindowType() && now->window() == m_bar.window())
+                m_lastFocus = now;
+        });
+        connect(&bar, &QMenuBar::triggered, this, &MenuNavigation::giveFocusBack);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -232,8 +237,27 @@ private:
             Qt::QueuedConnection);
     }
 
+    // A menu opened while the bar was in keyboard mode (after an Escape out of another
+    // menu, say) leaves the focus on the bar, or on nothing, once an item is chosen, with
+    // nothing on the bar highlighted: keys then go nowhere visible, and a reader stays on
+    // the item that was chosen. The focus goes back where it was before the bar took it, as after any other
+    // choice.
+    void giveFocusBack()
+    {
+        // The bar reports the choice once its menus have closed, and after the item's own
+        // handlers: the focus lands before anything said of the choice from the event
+        // loop (a toggle's new state).
+        QWidget *focus = QApplication::focusWidget();
+        if (QApplication::activePopupWidget() || (focus && focus != &m_bar) ||
+            m_bar.activeAction() || QApplication::activeWindow() != m_bar.window() ||
+            !m_lastFocus || !m_lastFocus->isVisible() || !m_lastFocus->isEnabled())
+            return;
+        m_lastFocus->setFocus(Qt::PopupFocusReason);
+    }
+
     QMenuBar &m_bar;
     bool m_fromKeyboard = false;
+    QPointer<QWidget> m_lastFocus; // the last widget of the window with the focus, not the bar
 };
 
 } // namespace
