@@ -10,10 +10,14 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 
 namespace zembra::detail {
 
 namespace {
+
+// How long a popup's windows take to settle as it opens, at most.
+constexpr int kPopupSettleMs = 150;
 
 class KeyboardHighlightStyle final : public QProxyStyle {
 public:
@@ -205,16 +209,16 @@ private:
     }
 
     // Once whatever opened the menu is done (Qt's bar highlights its menus' first items
-    // itself, after showing them), a menu with nothing highlighted gets its first item.
+    // itself, after showing them) and the windows have settled, a menu with nothing
+    // highlighted gets its first item. A popup's window takes the keyboard from its host,
+    // and the host is reported as activated again soon after: a reader that had already
+    // gone into the menu would then leave it to read the host window out.
     static void highlightFirstLater(QMenu &menu)
     {
-        QMetaObject::invokeMethod(
-            &menu,
-            [opened = QPointer<QMenu>(&menu)] {
-                if (opened && opened->isVisible() && !opened->activeAction())
-                    highlightFromNothing(*opened, Qt::Key_Down);
-            },
-            Qt::QueuedConnection);
+        QTimer::singleShot(kPopupSettleMs, &menu, [opened = QPointer<QMenu>(&menu)] {
+            if (opened && opened->isVisible() && !opened->activeAction())
+                highlightFromNothing(*opened, Qt::Key_Down);
+        });
     }
 
     // A closed submenu leaves its head highlighted in the menu below, which Qt does not

@@ -125,7 +125,7 @@ QMenu *open(QWidget *window, QMenuBar *bar, QLineEdit *box, Opening how)
     QMenu *menu = nullptr;
     if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }))
         return nullptr;
-    QTest::qWait(20); // whatever the opening queued has run
+    QTest::qWait(300); // whatever the opening set off has run
     return menu;
 }
 
