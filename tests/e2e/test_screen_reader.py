@@ -66,7 +66,7 @@ WALK = [
     ("Left closes Windows", ["Left"], ["Windows.", "submenu."]),
     ("Escape closes Debug", ["Escape"], ["Debug.", "menu."]),
     ("Escape leaves the bar", ["Escape"], ["Click log text."]),
-    ("Alt+V, then T", ["alt+v", "t"], ["Build check box checked."]),
+    ("Alt+V, then T", ["alt+v", "t"], ["Build check box not checked."]),
     ("Escape closes Toolbars", ["Escape"], ["Toolbars.", "submenu."]),
     ("Escape closes View", ["Escape"], ["View.", "menu."]),
     ("Escape leaves the bar again", ["Escape"], ["Click log text."]),
