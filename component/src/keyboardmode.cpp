@@ -140,7 +140,8 @@ public:
     {
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-            if (now && now != &m_bar && !now->isWindowType() && now->window() == m_bar.window())
+            // A popup is a window of its own: its widgets never count.
+            if (now && now != &m_bar && now->window() == m_bar.window())
                 m_lastFocus = now;
         });
         connect(&bar, &QMenuBar::triggered, this, &MenuNavigation::giveFocusBack);
@@ -244,8 +245,8 @@ private:
     // A menu opened while the bar was in keyboard mode (after an Escape out of another
     // menu, say) leaves the focus on the bar, or on nothing, once an item is chosen, with
     // nothing on the bar highlighted: keys then go nowhere visible, and a reader stays on
-    // the item that was chosen. The focus goes back where it was before the bar took it, as after any other
-    // choice.
+    // the item that was chosen. The focus goes back where it was before the bar took it,
+    // as after any other choice.
     void giveFocusBack()
     {
         // The bar reports the choice once its menus have closed, and after the item's own
