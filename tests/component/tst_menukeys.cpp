@@ -125,7 +125,8 @@ QMenu *open(QWidget *window, QMenuBar *bar, QLineEdit *box, Opening how)
     QMenu *menu = nullptr;
     if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }))
         return nullptr;
-    QTest::qWait(300); // whatever the opening set off has run
+    // Whatever the opening set off has run: a highlight comes once the popup has settled.
+    QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 1000);
     return menu;
 }
 
