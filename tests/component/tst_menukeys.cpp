@@ -125,8 +125,9 @@ QMenu *open(QWidget *window, QMenuBar *bar, QLineEdit *box, Opening how)
     QMenu *menu = nullptr;
     if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }))
         return nullptr;
-    // Whatever the opening set off has run: a highlight comes once the popup has settled.
-    QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 1000);
+    // Whatever the opening set off has run: a highlight comes once the popup has settled,
+    // and a menu without one is left as it is.
+    static_cast<void>(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 1000));
     return menu;
 }
 
