@@ -186,9 +186,9 @@ void TestAccessibility::choosingACheckItemPutsItsNewStateIntoWords()
     build->setChecked(true); // by the program: no words
     QCOMPARE(said(), QStringLiteral("(nothing)"));
     build->trigger();
-    QCOMPARE(said(), QStringLiteral("Build not checked"));
+    QTRY_COMPARE(said(), QStringLiteral("Build not checked"));
     build->trigger();
-    QCOMPARE(said(), QStringLiteral("Build checked"));
+    QTRY_COMPARE(said(), QStringLiteral("Build checked"));
 }
 
 void TestAccessibility::f10TogglesKeyboardModeUnlessAnItemOwnsIt()

@@ -288,6 +288,14 @@ void TestSearchPopup::movesWithArrowsAndPages()
     QCOMPARE(f.current(), shownPath("Edit > Redo"));
     QCOMPARE(f.popup->windowTitle(),
              "Find a menu item: " + shownPath("Edit > Redo") + ", unavailable, 2 of 9");
+    // Tab and Shift+Tab step through the matches as Down and Up do; the focus stays.
+    QTest::keyClick(filter, Qt::Key_Tab);
+    QCOMPARE(f.current(), shownPath("Edit > Fish & Chips"));
+    QTest::keyClick(filter, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(filter, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(f.current(), shownPath("Edit > Undo"));
+    QVERIFY(filter->hasFocus());
+    QTest::keyClick(filter, Qt::Key_Down);
     // The keys moved the list and left the typed text alone.
     QCOMPARE(filter->text(), QString());
 
@@ -364,6 +372,11 @@ void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
     QVERIFY(filter && list);
     QCOMPARE(filter->role(), QAccessible::EditableText);
     QCOMPARE(filter->text(QAccessible::Name), QStringLiteral("Find a menu item"));
+    // The popup is a pane of its window for readers, which then stay in the window they
+    // are in as it opens.
+    QAccessibleInterface *popup = filter->parent();
+    QCOMPARE(popup->role(), QAccessible::Pane);
+    QCOMPARE(popup->parent(), QAccessible::queryAccessibleInterface(f.window.get()));
     QCOMPARE(filter->text(QAccessible::Description),
              shownPath("Debug > Windows > Inmediate") + ", 2 of 2");
     QCOMPARE(list->role(), QAccessible::List);

@@ -214,6 +214,59 @@ def check_keyboard_mode(screen, form, bar):
                               f"Text1 ends {text[-20:]!r}")
 
 
+def check_menu_focus(screen, form, window):
+    """What a reader is told in menus driven by keys where plain Qt tells it nothing: the
+    head of a submenu closed by Left or Escape, Home and End, and the first item of a
+    context menu opened from the keyboard."""
+    recorder = EventRecorder("focus:")
+    recorder.settle()
+    focus_active(form, window)
+
+    def focused(name, after):
+        recorder.wait(f"the focus to reach {name!r} after {after}",
+                      lambda kind, source, detail: source is not None and
+                      source.get_name() == name)
+        recorder.clear()
+
+    recorder.clear()
+    press("alt+d")
+    focused("Windows", "Alt+D")
+    press("Right")
+    focused("BreakPoints", "Right onto the Windows submenu")
+    press("Left")
+    screen.wait_popups(1, "the Windows submenu to close after Left")
+    focused("Windows", "Left out of the Windows submenu")
+    press("Right")
+    focused("BreakPoints", "Right again")
+    press("Escape")
+    screen.wait_popups(1, "the Windows submenu to close after Escape")
+    focused("Windows", "Escape out of the Windows submenu")
+    press("End")
+    focused("Exceptions...", "End in the Debug menu")
+    press("Home")
+    focused("Windows", "Home in the Debug menu")
+    screen.wait_popups(1, "Home to leave the Windows submenu closed")
+    press("Escape")
+    screen.wait_popups(0, "the Debug menu to close after Escape")
+    press("Escape")
+    focused("Click log", "a second Escape")
+    # The first item the arrows reach: the first enabled one of Qt's own text-box menu
+    # (Undo, now that Text1 was typed in).
+    press("shift+F10")
+    _, item, _ = recorder.wait("the focus to reach an item of Text1's menu after Shift+F10",
+                               lambda kind, source, detail: source is not None and
+                               role(source) == "menu-item")
+    entries = [node for node in children(item.get_parent())
+               if role(node) == "menu-item" and "enabled" in states(node)]
+    check(entries and entries[0].get_name() == item.get_name(),
+          f"Shift+F10 highlighted {item.get_name()!r}, not the first enabled item "
+          f"{entries[0].get_name() if entries else None!r}")
+    recorder.clear()
+    press("Escape")
+    focused("Click log", "Escape out of the context menu")
+    recorder.close()
+
+
 def send_key(screen, window_id, keysym_name, state):
     """Sends the window a press and release of the key, as another program may. Xvfb itself
     takes a typed Ctrl+Alt+F1..F12 for a console switch and hands the press to nobody; a
@@ -256,6 +309,8 @@ def test(program_path, workdir):
         check_toggles(form, window, bar, rows, log)
         print("-- keyboard mode: Alt, F10, Escape, Left and Right, a click in Text1")
         check_keyboard_mode(screen, form, bar)
+        print("-- menus by keys: submenus left, Home and End, a context menu")
+        check_menu_focus(screen, form, window)
         print("-- Ctrl+Alt+F1..F3 under the keymap's console-switch names")
         check_console_switch_keys(screen, form, rows)
 

@@ -37,6 +37,11 @@ WALK = [
     # Escape pressed before the first has closed the menu goes to the closed menu.
     ("Escape closes File", ["Escape"], ["File.", "menu."]),
     ("Escape again leaves the bar", ["Escape"], ["Click log text."]),
+    # Edit closed with one Escape leaves the bar in keyboard mode, as a second Escape lost
+    # to the closed menu does; the next menu opens from there. Its choice used to leave the
+    # focus on the bar, so the reader never came back to the text box before the toggle.
+    ("Alt+E", ["alt+e"], ["Undo Ctrl+Z."]),
+    ("Escape closes Edit, the bar keeps the focus", ["Escape"], ["Edit.", "menu."]),
     ("Alt+V", ["alt+v"], ["Code F7."]),
     ("T opens Toolbars", ["t"], ["Build check box not checked."]),
     ("Down", ["Down"], ["Debug check box not checked."]),
@@ -51,18 +56,43 @@ WALK = [
     ("Down to the disabled Redo", ["Down"], ["Redo grayed Shift+Ctrl+Z."]),
     # Enter on Redo does nothing: the menu is still open and Down goes on to Cut.
     ("Enter on Redo, then Down", ["Return", "Down"], ["Cut Ctrl+X."]),
+    ("End goes to the last item", ["End"], ["Goto..."]),
+    ("Home goes to the first item", ["Home"], ["Undo Ctrl+Z."]),
+    ("Down twice, by the disabled Redo", ["Down", "Down"], ["Redo grayed Shift+Ctrl+Z.", "Cut Ctrl+X."]),
     ("Enter on Cut", ["Return"], ["Click log text.", "Menu Item (41) = Cu&t."]),
+    # Leaving a submenu brings the reader back to its head.
+    ("Alt+D", ["alt+d"], ["Windows.", "submenu."]),
+    ("Right opens Windows", ["Right"], ["BreakPoints Ctrl+Alt+B."]),
+    ("Left closes Windows", ["Left"], ["Windows.", "submenu."]),
+    ("Escape closes Debug", ["Escape"], ["Debug.", "menu."]),
+    ("Escape leaves the bar", ["Escape"], ["Click log text."]),
+    ("Alt+V, then T", ["alt+v", "t"], ["Build check box not checked."]),
+    ("Escape closes Toolbars", ["Escape"], ["Toolbars.", "submenu."]),
+    ("Escape closes View", ["Escape"], ["View.", "menu."]),
+    ("Escape leaves the bar again", ["Escape"], ["Click log text."]),
+    # A context menu opened from the keyboard starts on the first item the arrows reach.
+    ("Shift+F10 opens the text box's menu", ["shift+F10"], ["Select All."]),
+    ("Escape closes it", ["Escape"], ["Click log text."]),
+    ("the Menu key opens it", ["Menu"], ["Select All."]),
+    ("Escape closes it again", ["Escape"], ["Click log text."]),
     ("Ctrl+Alt+I opens the search", ["ctrl+alt+i"],
      ["Find a menu item text.", "File \u25b8 New \u25b8 Project..., Ctrl+N, 1 of 66."]),
-    ("type brkpt", ["type:brkpt"],
-     ["notification Debug \u25b8 Windows \u25b8 BreakPoints, Ctrl+Alt+B, 1 of 1."]),
+    # Each match is said as the list's current item, once, without "notification".
+    ("type wind", ["type:wind"], ["Debug \u25b8 Windows \u25b8 BreakPoints, Ctrl+Alt+B, 1 of 2."]),
+    ("Tab goes to the next match", ["Tab"], ["Debug \u25b8 Windows \u25b8 Inmediate, Ctrl+G, 2 of 2."]),
+    ("Shift+Tab goes back", ["shift+Tab"],
+     ["Debug \u25b8 Windows \u25b8 BreakPoints, Ctrl+Alt+B, 1 of 2."]),
+    ("Escape closes the search", ["Escape"], ["Click log text."]),
+    ("Ctrl+Alt+I opens the search again", ["ctrl+alt+i"],
+     ["Find a menu item text.", "File \u25b8 New \u25b8 Project..., Ctrl+N, 1 of 66."]),
+    ("type brkpt", ["type:brkpt"], ["Debug \u25b8 Windows \u25b8 BreakPoints, Ctrl+Alt+B, 1 of 1."]),
     ("Enter", ["Return"], ["Click log text.", "Menu Item (82) = &BreakPoints."]),
 ]
 
 # Steps whose first utterance must be the echo of their own first key: the step before
 # ended on its last phrase. Opening the search must end on the filter line and its first
-# match, not on the window behind it.
-ECHO_FIRST = {"type brkpt"}
+# match, said once, not on the window behind it nor on the popup read out again.
+ECHO_FIRST = {"type wind", "type brkpt"}
 
 
 def send(keys, orca):

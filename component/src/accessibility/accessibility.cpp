@@ -395,8 +395,12 @@ void announceToggles(QAction *action)
             return;
         const char *said = checked ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
                                    : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");
-        announce(owner, QCoreApplication::translate("zembra::ItemAccessible", said)
-                            .arg(withoutAccessMarks(action->text())));
+        const QString words = QCoreApplication::translate("zembra::ItemAccessible", said)
+                                  .arg(withoutAccessMarks(action->text()));
+        // From the event loop: after the focus has landed where the closing menus leave it,
+        // so that a reader does not cut the words short to read out the new focus.
+        QMetaObject::invokeMethod(
+            owner, [owner, words] { announce(owner, words); }, Qt::QueuedConnection);
     });
 }
 

@@ -15,8 +15,8 @@ void installItemAccessibility(bool (*isItem)(const QAction *));
 // Sends the accessibility state-change event for the action's check mark whenever it
 // toggles, whoever toggles it. Connects to the action's own signal; nothing to undo.
 // Also says the new state in words ("Build checked") when the item is chosen, through
-// announce(): chosen from a menu, the item has left the screen before its mark changes,
-// and readers speak only the state of what has the focus.
+// announce() from the event loop: chosen from a menu, the item has left the screen before
+// its mark changes, and readers speak only the state of what has the focus.
 void announceToggles(QAction *action);
 
 } // namespace zembra::detail

@@ -15,6 +15,18 @@ namespace zembra::detail {
 // does only what it does in a menu of its own: the bar never turns it into Down.
 void showKeyboardHighlight(QMenuBar &bar);
 
+// Makes every menu of the bar's window (its own menus, a text box's context menu) work for
+// a keyboard user as menus of the desktop's own toolkits do: a menu opened from the
+// keyboard (Shift+F10, the Menu key, a title opened by its key) starts on the item Down
+// would reach first, where Qt highlights nothing until an arrow; Home and End go to the
+// items Down and Up reach first from nothing highlighted, disabled ones included where
+// the arrows stop on them; a submenu closed by Left or Escape tells screen readers that
+// the item heading it has the focus again, as an arrow onto it does; and a choice from a
+// menu opened in keyboard mode gives the focus back to the widget that had it before the
+// bar, as any other choice does, where Qt leaves it on the bar. A menu opened by the mouse
+// stays as Qt shows it. The filter is owned by the bar.
+void followMenusFromTheKeyboard(QMenuBar &bar);
+
 // Enters the bar's keyboard mode on its first title, or leaves it when it is on, as a
 // lone Alt tap does. Does nothing when the application's style turns Alt navigation off.
 void toggleKeyboardMode(QMenuBar &bar);

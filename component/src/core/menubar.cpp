@@ -303,6 +303,7 @@ MenuBar::MenuBar(QMainWindow *window)
     detail::installItemAccessibility(&isItemOfABar);
     d->bar = new QMenuBar(window);
     detail::showKeyboardHighlight(*d->bar);
+    detail::followMenusFromTheKeyboard(*d->bar);
     window->setMenuBar(d->bar);
     qApp->installEventFilter(this);
 

@@ -1,12 +1,13 @@
 #include "search/searchpopup.h"
 
-#include "common/announcement.h"
 #include "common/caption.h"
 #include "common/choosable.h"
 #include "common/translation.h"
 
 #include <QAbstractListModel>
 #include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,8 +19,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <mutex>
 
 // The popup's texts are translated under the context "zembra::SearchPopup", the one a
 // program gives its own words for them with (see the README), wherever the class lives.
@@ -33,6 +37,9 @@ constexpr int kShortcutRole = Qt::UserRole;
 // the menu of a disabled head.
 constexpr int kAvailableRole = Qt::UserRole + 1;
 constexpr int kVisibleRows = 12;
+// How long the popup's windows take to settle as it opens, at most, before the filter
+// line's focus is told again.
+constexpr int kFocusSettleMs = 150;
 
 // An item's path: the captions from the title on the bar down to the item, access marks
 // removed, joined with kPathSeparator. `prefix` is the path of the menu holding `actions`,
@@ -156,6 +163,102 @@ private:
     }
 };
 
+// The current match as screen readers are told of it: one list item, focused, named with
+// what is said of the match. Readers on AT-SPI speak the current item of a list or of a
+// combo box's popup when it takes the focus, and say only its words; but the popup's own
+// list is a table to them, announced as new context ("Matching menu items, list") every
+// time the reader comes back from the filter line. This item is the popup's last child,
+// so nothing stands between it and the filter line. Each change is a new item, so that a
+// reader never takes it for the one it is already on, and drops a stale one it had not
+// read yet.
+class CurrentMatchAccessible final : public QAccessibleObject {
+public:
+    CurrentMatchAccessible(QObject *anchor, QWidget *popup, QString text)
+        : QAccessibleObject(anchor), m_popup(popup), m_text(std::move(text))
+    {
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        return m_popup ? QAccessible::queryAccessibleInterface(m_popup.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? m_text : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        state.focused = true;
+        return state;
+    }
+    QRect rect() const override
+    {
+        auto *list = m_popup ? m_popup->findChild<QListView *>() : nullptr;
+        if (!list || !list->currentIndex().isValid())
+            return {};
+        const QRect row = list->visualRect(list->currentIndex());
+        return QRect(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    }
+
+private:
+    QPointer<QWidget> m_popup;
+    QString m_text;
+};
+
+// The popup for screen readers: a pane of its host window, though it is a window of its
+// own, so that a reader takes the host's activation while the popup opens for the window
+// it is already in and stays in the filter line (as a window of its own, the reader reads
+// the host window out and then the popup again); and with the current match as its last
+// child.
+class PopupAccessible final : public QAccessibleWidget {
+public:
+    explicit PopupAccessible(QWidget *popup) : QAccessibleWidget(popup, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        if (QWidget *owner = widget()->parentWidget())
+            return QAccessible::queryAccessibleInterface(owner->window());
+        return QAccessibleWidget::parent();
+    }
+    int childCount() const override { return QAccessibleWidget::childCount() + (match() ? 1 : 0); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == QAccessibleWidget::childCount())
+            return match();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child == match())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QAccessibleInterface *match() const
+    {
+        QObject *anchor = widget()->findChild<QObject *>(QStringLiteral("zembraCurrentMatch"),
+                                                          Qt::FindDirectChildrenOnly);
+        return anchor ? QAccessible::accessibleInterface(
+                            anchor->property("zembraAccessibleId").toUInt())
+                      : nullptr;
+    }
+};
+
+QAccessibleInterface *popupFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(SearchPopup::staticMetaObject.className()) && object->isWidgetType())
+        return new PopupAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 // The matching items, best first. Rows only point into the items: a filter costs one
@@ -249,6 +352,8 @@ SearchPopup::SearchPopup(QWidget *parent)
       m_model(new SearchModel(this))
 {
     installTranslation();
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(popupFactory); });
     setObjectName(QStringLiteral("zembraSearch"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
 
@@ -263,6 +368,15 @@ SearchPopup::SearchPopup(QWidget *parent)
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
         if (isVisible())
             reportFilterFocusLater();
+    });
+    m_focusReport = new QTimer(this);
+    m_focusReport->setSingleShot(true);
+    m_focusReport->setInterval(kFocusSettleMs);
+    connect(m_focusReport, &QTimer::timeout, this, [this] {
+        if (!isVisible() || !m_filter->hasFocus())
+            return;
+        QAccessibleEvent focus(m_filter, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
     });
 
     m_list->setObjectName(QStringLiteral("zembraSearchList"));
@@ -325,7 +439,10 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
 {
     setFont(bar.font());
     m_model->setItems(searchableItems(bar));
-    {
+    // Emptied as it closed. A line emptied now would tell screen readers of its caret
+    // while the popup opens, and one that has the focus by the time it reads that takes it
+    // for the focus without reading the line out.
+    if (!m_filter->text().isEmpty()) {
         const QSignalBlocker quiet(m_filter);
         m_filter->clear();
     }
@@ -357,16 +474,10 @@ void SearchPopup::open(const QMenuBar &bar, QWidget *hostWindow)
 
 void SearchPopup::reportFilterFocusLater()
 {
-    // From the event loop, after the activation report that prompted it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible() && m_filter->hasFocus()) {
-                QAccessibleEvent focus(m_filter, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            }
-        },
-        Qt::QueuedConnection);
+    // Once the windows have settled: the changes come in a burst as the popup opens, and
+    // each report of the same focus makes its state flip, which a reader may take for a
+    // new focus and read out again.
+    m_focusReport->start();
 }
 
 void SearchPopup::applyFilter(const QString &text)
@@ -410,11 +521,24 @@ void SearchPopup::describeCurrent()
 void SearchPopup::sayChange(const QString &text)
 {
     // Readers speak the filter line's description when it takes the focus, but not when it
-    // changes (Qt's bridge sends no new text with that event): say each new match and
-    // count once the popup is open.
+    // changes (Qt's bridge sends no new text with that event): once the popup is open,
+    // each new match and count is said as the current item.
     if (isVisible() && text != m_said)
-        announce(this, text);
+        reportCurrentMatch(text);
     m_said = text;
+}
+
+void SearchPopup::reportCurrentMatch(const QString &text)
+{
+    // The cache owns the interface and drops it with its anchor, which replaces the last.
+    delete m_currentMatch.data();
+    auto *anchor = new QObject(this);
+    anchor->setObjectName(QStringLiteral("zembraCurrentMatch"));
+    m_currentMatch = anchor;
+    auto *item = new CurrentMatchAccessible(anchor, this, text);
+    anchor->setProperty("zembraAccessibleId", QAccessible::registerAccessibleInterface(item));
+    QAccessibleEvent focus(item, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void SearchPopup::choose(const QModelIndex &index)
@@ -440,6 +564,17 @@ bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_PageDown:
         QCoreApplication::sendEvent(m_list, key);
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        // As in the menus it searches and in completion lists: Tab goes to the next match,
+        // Shift+Tab to the one before. The focus has nowhere else to go in a popup.
+        if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+            return QFrame::eventFilter(watched, event);
+        QKeyEvent arrow(QEvent::KeyPress, key->key() == Qt::Key_Tab ? Qt::Key_Down : Qt::Key_Up,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(m_list, &arrow);
+        return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         choose(m_list->currentIndex());
@@ -464,6 +599,12 @@ void SearchPopup::hideEvent(QHideEvent *event)
 {
     // Holds no actions while closed; the next open reads the menus afresh.
     m_model->setItems({});
+    m_focusReport->stop();
+    delete m_currentMatch.data();
+    {
+        const QSignalBlocker quiet(m_filter);
+        m_filter->clear();
+    }
     QFrame::hideEvent(event);
 }
 

@@ -17,6 +17,7 @@ class QLineEdit;
 class QListView;
 class QMenuBar;
 class QModelIndex;
+class QTimer;
 
 namespace zembra::detail {
 
@@ -37,20 +38,21 @@ class SearchModel;
 // A popup window (Qt::Popup) with a filter line and the list of matching items.
 //
 // Keys in the filter line: typing filters at once; Up, Down, Page Up and Page Down move
-// the current match; Enter chooses it (an unavailable match, drawn greyed, is not chosen
+// the current match, and so do Tab (the next) and Shift+Tab (the one before); Enter chooses it (an unavailable match, drawn greyed, is not chosen
 // and the popup stays open); Escape closes with nothing chosen. Closing by any
 // way gives the focus back to the widget that had it, as popups do. A click on a match
 // chooses it too, from the event loop once the click has been handled. Choosing closes
 // the popup first, then triggers the item's action, so the item's handler may destroy
 // the popup and its owner.
 //
-// For screen readers the popup, the filter line and the list have names, and the popup's
-// description is the filter line's placeholder (what to do); the list's description
-// says how many items match, and the filter line's description and the window title say
-// the current match ("Debug ▸ Windows ▸ BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item
-// adds "checked" or "not checked", an unavailable one "unavailable"). The filter line
-// keeps the focus; after every key that changes the match or the count, the new
-// description is also announced, since readers do not speak a changed description.
+// For screen readers the popup, the filter line and the list have names, and the popup's description is the filter line's placeholder (what to
+// do); the list's description says how many items match, and the filter line's
+// description and the window title say the current match ("Debug ▸ Windows ▸
+// BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item adds "checked" or "not checked", an
+// unavailable one "unavailable"). A reader hears the filter line's name and the first
+// match once as the popup opens. The filter line keeps the focus; after every key that changes the
+// match or the count, the new words are reported once more as the focused current item
+// of the list, since readers do not speak a changed description.
 // Every text is in the program's language and follows a translator installed later (a
 // LanguageChange).
 class SearchPopup : public QFrame {
@@ -79,7 +81,10 @@ private:
     void choose(const QModelIndex &index);
     void describeCurrent();
     void sayChange(const QString &text);
-    // Tells a screen reader, from the event loop, that the filter line has the focus.
+    // Has screen readers say `text` as the list's current item.
+    void reportCurrentMatch(const QString &text);
+    // Tells a screen reader again that the filter line has the focus, once the windows
+    // have settled.
     void reportFilterFocusLater();
     // Sets every text the popup shows or gives a screen reader in the current language.
     void retranslate();
@@ -88,6 +93,8 @@ private:
     QListView *m_list;
     SearchModel *m_model;
     QString m_said; // the match and count a screen reader heard last
+    QTimer *m_focusReport = nullptr;
+    QPointer<QObject> m_currentMatch; // what a screen reader was told is the current item
 };
 
 } // namespace zembra::detail
