@@ -2,8 +2,10 @@
 
 Each step presses its keys and waits, with a deadline, until Orca has said the step's
 phrases in order (Orca ends every utterance with its own full stop; key echo such as
-"space " comes in between and is skipped). Typing starts only once Orca has announced
-the window itself: a key pressed before that may be lost while Orca settles.
+"space " comes in between and is skipped). Form1 gets the focus once Orca runs its event
+loop, and typing starts only once Orca has announced the window from that focus change:
+then the program is known to tell Orca its events, and a key pressed before that may be
+lost while Orca settles.
 
 With --report, the walk presses the same keys in any program and prints what Orca said
 at each step, checking nothing: the same walk over a stock Qt menu bar gives the
@@ -16,7 +18,7 @@ import sys
 from Xlib import X
 
 from atspi_e2e import AccessibilityBus, AccessibleProgram, focus_active, frame, states
-from orca_e2e import Orca
+from orca_e2e import Orca, OrcaEnded
 from zembra_e2e import Failure, Form, Screen, main, press, run_tool, wait_for
 
 # (what the step does, keys, what Orca says, in order)
@@ -86,22 +88,26 @@ def send(keys, orca):
             press(key)
 
 
-def focus_until_announced(screen, form, window, orca, tries=3):
-    """Gives Form1 the focus until Orca announces it. Orca has started listening, but the
-    program may not yet have heard that it listens; then the focus goes unannounced, and
-    taking it away and back tries again."""
+def focus_until_announced(screen, form, window, orca, tries=4):
+    """Moves the focus to Form1, from elsewhere, until Orca announces it. Orca runs its
+    event loop by now, but the program learns who listens from the registry's signals, one
+    per listener, and on a loaded machine may not have taken them all in yet; a focus
+    change it made before that goes unannounced, and away and back again tries anew."""
     for attempt in range(tries):
+        if "active" in states(window):
+            screen.dpy.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
+            screen.dpy.sync()
+            wait_for("Form1 to become inactive", lambda: "active" not in states(window))
         focus_active(form, window)
         try:
-            return orca.wait_for_phrases("focusing Form1", ["Form1 frame."], timeout=20)
+            return orca.wait_for_phrases("focusing Form1", ["Form1 frame."])
+        except OrcaEnded:
+            raise
         except Failure:
-            print(f"Orca did not announce Form1 on focusing it (try {attempt + 1}); again",
-                  file=sys.stderr)
             if attempt == tries - 1:
                 raise
-        screen.dpy.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
-        screen.dpy.sync()
-        wait_for("Form1 to become inactive", lambda: "active" not in states(window))
+            print(f"Orca did not announce Form1 on focusing it (try {attempt + 1}); again",
+                  file=sys.stderr)
 
 
 def walk(program_path, workdir, report):
@@ -112,6 +118,7 @@ def walk(program_path, workdir, report):
         form = Form(screen, program)
         window = frame(program.application(), "Form1")
         with Orca(workdir) as orca:
+            orca.wait_ready()
             for step, (what, keys, phrases) in enumerate(WALK):
                 if step == 0:
                     said = focus_until_announced(screen, form, window, orca)
