@@ -1,8 +1,11 @@
 """Orca, the screen reader, as a test client: what it would say, read from its debug log.
 
-Orca runs with its speech and braille output off (with speech-dispatcher connected it
-freezes after its first utterance under a private session bus); every utterance still
-goes to its debug log as a line "SPEECH OUTPUT: 'text'". Orca writes that log through a
+Orca runs with braille off and speech on, but with no speech server to reach: its
+SPEECHD_ADDRESS names a socket that does not exist, so speech-dispatcher is neither
+reached nor started (with it connected Orca freezes after its first utterance under a
+private session bus). Every utterance goes to its debug log as "SPEECH OUTPUT: 'text'";
+with speech switched off Orca would drop its messages, flat review's among them, before
+they reach the log. Orca writes that log through a
 buffered file, so a file on disk shows its lines seconds late, in bursts; the log goes to
 a pseudo-terminal instead, which Python writes line by line, and a thread here collects
 it (and copies it to a file for a failure's diagnosis). Every wait has a deadline.
@@ -37,7 +40,14 @@ SPEECH_TIMEOUT = 15
 # Orca logs this just before it enters its event loop: events from then on are heard.
 READY_LINE = b"ORCA: Starting registry"
 
-_UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
+# Orca's log line for an utterance: "SPEECH OUTPUT: 'text'", then its voice ("{...}",
+# "[{...}]" or " voice=name{...}"), or nothing for the lines of a say-all. Orca indents every line
+# after the first of a log entry by 18 spaces, so text holding a line end (a log line's
+# "\r\n") goes on in the next log line after those spaces; the closing quote is the one
+# followed by a voice or by a line end that no such continuation follows.
+_CONTINUATION = "\n" + " " * 18
+_UTTERANCE = re.compile(r"SPEECH OUTPUT: '((?:[^\n]|\n {18})*?)'"
+                        r"(?=(?: voice=\S+?)?\s?[{\[]|\n(?! {18}))")
 
 
 class OrcaEnded(Failure):
@@ -153,11 +163,13 @@ class Orca:
         runtime = os.path.join(workdir, "orca-runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         # Orca's own settings, caches and runtime files stay in the test's folder, and its
-        # GSettings in its memory: none of them is the user's own or another run's.
+        # GSettings in its memory: none of them is the user's own or another run's. Its
+        # speech goes to a speech server that is not there (see above).
         self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                         XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                         XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                        XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
+                        XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory",
+                        SPEECHD_ADDRESS="unix_socket:" + os.path.join(runtime, "no-speech"))
         self.lock = UserLock("orca-test")
         self.process = None
         self.log = bytearray()
@@ -174,7 +186,7 @@ class Orca:
             self.terminal = (master, slave)
             with open(self.output_path, "wb") as output:
                 self.process = subprocess.Popen(
-                    ["orca", "-u", self.prefs, "-d", "speech", "-d", "braille",
+                    ["orca", "-u", self.prefs, "-d", "braille",
                      "--debug-file", os.ttyname(slave)],
                     env=self.env, stdin=subprocess.DEVNULL, stdout=output, stderr=output,
                     preexec_fn=_die_with_parent)
@@ -259,7 +271,8 @@ class Orca:
     def utterances(self):
         """Everything Orca has said so far, in order, key echo included."""
         log = self._log().decode("utf-8", "replace")
-        return [match.group(1) for match in _UTTERANCE.finditer(log)]
+        return [match.group(1).replace(_CONTINUATION, "\n")
+                for match in _UTTERANCE.finditer(log)]
 
     def wait_for_phrases(self, what, phrases, timeout=SPEECH_TIMEOUT):
         """Waits until Orca has said each phrase, in this order, after everything earlier

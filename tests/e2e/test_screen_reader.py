@@ -59,6 +59,18 @@ WALK = [
     ("type brkpt", ["type:brkpt"],
      ["notification Debug \u25b8 Windows \u25b8 BreakPoints, Ctrl+Alt+B, 1 of 1."]),
     ("Enter", ["Return"], ["Click log text.", "Menu Item (82) = &BreakPoints."]),
+    # The log, read as a reader reads text, the caret at its start. Say-all speaks each
+    # log line with its line end.
+    ("say all (KP_Add)", ["KP_Add"],
+     ["Menu Item (82) = &BreakPoints\r\n", "Menu Item (41) = Cu&t\r\n",
+      "Menu Item (65) = Formatting\r\n", "Text1"]),
+    # Flat review reads what the screen shows at the review place.
+    ("flat review: the word (KP_Begin)", ["KP_Begin"], ["Menu "]),
+    ("flat review: the character (KP_Down)", ["KP_Down"], ["M"]),
+    # Moving the caret by words reads the word passed over, by characters the character.
+    ("Ctrl+Right", ["ctrl+Right"], ["Menu"]),
+    ("Ctrl+Right again", ["ctrl+Right"], ["Item"]),
+    ("Right", ["Right"], ["8"]),  # the caret stopped before "(82)"
 ]
 
 # Steps whose first utterance must be the echo of their own first key: the step before
