@@ -13,6 +13,7 @@ comparison.
 """
 
 import os
+import re
 import sys
 
 from Xlib import X
@@ -73,6 +74,9 @@ WALK = [
     ("Right", ["Right"], ["8"]),  # the caret stopped before "(82)"
 ]
 
+# What Orca echoes when a modifier goes down.
+HELD_ECHO = {"alt": "left alt ", "ctrl": "left control "}
+
 # Steps whose first utterance must be the echo of their own first key: the step before
 # ended on its last phrase. Opening the search must end on the filter line and its first
 # match, not on the window behind it.
@@ -83,19 +87,21 @@ def send(keys, orca):
     for key in keys:
         if key.startswith("type:"):
             run_tool("xdotool", "type", "--delay", "60", key[len("type:"):])
-        elif key == "alt" or key.startswith("alt+"):
-            # Alt held until the reader has answered it, then the letter, if any, as a
-            # person types them. While a reader listens, Qt hands it each key and acts on
+        elif key == "alt" or re.fullmatch(r"(alt|ctrl)\+[^+]+", key):
+            # The modifier held until the reader has answered it, then the key, if any, as
+            # a person types them. While a reader listens, Qt hands it each key and acts on
             # the key only once it has answered; keys a few microseconds apart can then
             # take effect out of order (a menu opened by the letter closes again on the
-            # late Alt). Orca's echo of Alt is its answer.
-            run_tool("xdotool", "keydown", "alt")
+            # late Alt; Right moves by a character after a late Ctrl). Orca's echo of the
+            # modifier is its answer.
+            modifier, _, rest = key.partition("+")
+            run_tool("xdotool", "keydown", modifier)
             try:
-                orca.wait_for_phrases("holding Alt", ["left alt "])
-                if key != "alt":
-                    press(key[len("alt+"):])
+                orca.wait_for_phrases(f"holding {modifier}", [HELD_ECHO[modifier]])
+                if rest:
+                    press(rest)
             finally:
-                run_tool("xdotool", "keyup", "alt")
+                run_tool("xdotool", "keyup", modifier)
         else:
             press(key)
 
