@@ -3,9 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace app {
 
@@ -95,27 +97,47 @@ public:
         return box()->text().mid(start, std::max(0, bounded(endOffset) - start));
     }
 
-    // -2 stands for the caret; the base class splits lines at "\n" and finds words and
-    // characters with Qt's boundary finder.
+    // -2 stands for the caret; the base class splits lines at "\n" and finds characters
+    // with Qt's boundary finder. Words are AT-SPI's, which Qt's AT-SPI bridge asks for as
+    // WordBoundary: from a word's start to the next word's start, the space after a word
+    // included. Qt's own stop at the word's end, and Orca, which reads what Ctrl+Right
+    // passed over as the words between the two caret places, then says nothing.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
                              int *endOffset) const override
     {
-        return QAccessibleTextInterface::textBeforeOffset(caretOr(offset), type, startOffset,
-                                                          endOffset);
+        offset = caretOr(offset);
+        if (type != QAccessible::WordBoundary)
+            return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset,
+                                                              endOffset);
+        const auto [at, end] = wordSpan(offset);
+        if (at == 0)
+            return setSpan(0, 0, startOffset, endOffset);
+        const auto [before, beforeEnd] = wordSpan(at - 1);
+        return setSpan(before, beforeEnd, startOffset, endOffset);
     }
 
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
                             int *endOffset) const override
     {
-        return QAccessibleTextInterface::textAfterOffset(caretOr(offset), type, startOffset,
-                                                         endOffset);
+        offset = caretOr(offset);
+        if (type != QAccessible::WordBoundary)
+            return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset,
+                                                             endOffset);
+        const int end = wordSpan(offset).second;
+        if (end >= characterCount())
+            return setSpan(characterCount(), characterCount(), startOffset, endOffset);
+        const auto [after, afterEnd] = wordSpan(end);
+        return setSpan(after, afterEnd, startOffset, endOffset);
     }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
                          int *endOffset) const override
     {
-        return QAccessibleTextInterface::textAtOffset(caretOr(offset), type, startOffset,
-                                                      endOffset);
+        offset = caretOr(offset);
+        if (type != QAccessible::WordBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+        const auto [start, end] = wordSpan(offset);
+        return setSpan(start, end, startOffset, endOffset);
     }
 
     int characterCount() const override { return int(box()->text().size()); }
@@ -181,6 +203,38 @@ private:
 
     int bounded(int offset) const { return std::clamp(offset, 0, characterCount()); }
     int caretOr(int offset) const { return offset == -2 ? cursorPosition() : offset; }
+
+    QString setSpan(int start, int end, int *startOffset, int *endOffset) const
+    {
+        *startOffset = start;
+        *endOffset = end;
+        return text(start, end);
+    }
+
+    // The AT-SPI word holding `offset`: from the last place at or before it where Qt's
+    // boundary finder starts a word (or the text's start) to the next such place (or the
+    // text's end). At or past the end of the text it is empty.
+    std::pair<int, int> wordSpan(int offset) const
+    {
+        const QString whole = box()->text();
+        const int count = int(whole.size());
+        if (offset < 0 || offset >= count)
+            return {count, count};
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, whole);
+        int start = 0;
+        int end = count;
+        for (int at = finder.toNextBoundary(); at != -1 && at < count;
+             at = finder.toNextBoundary()) {
+            if (!(finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+                continue;
+            if (at > offset) {
+                end = at;
+                break;
+            }
+            start = at;
+        }
+        return {start, end};
+    }
 
     QString displayed() const
     {

@@ -9,7 +9,8 @@ namespace app {
 // the factory that makes it). It reads as Qt's own line-edit interface reads, but reports
 // the box's text attributes as one run over the whole text: Qt's gives every character a
 // run of length zero, and a reader that joins runs into what it speaks (Orca) then drops
-// the last character ("Text" for "Text1"). Lines are the log's lines, ended by "\n".
+// the last character ("Text" for "Text1"). Lines are the log's lines, ended by "\n";
+// words are AT-SPI's, each from a word's start to the next word's start.
 void giveLogBoxAccessibility(QLineEdit &box);
 
 } // namespace app

@@ -307,7 +307,23 @@ void tst_FMenu::text1ReadsToAScreenReaderAsShown()
     QCOMPARE(std::pair(start, end), std::pair(0, int(line.size())));
     QCOMPARE(text->textAtOffset(int(line.size()) + 1, QAccessible::LineBoundary, &start, &end),
              QStringLiteral("Text1"));
-    QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), QStringLiteral("Menu"));
+    // Words are AT-SPI's, from one word's start to the next's: Orca reads what Ctrl+Right
+    // passed over from them, and a word that stops short of the next leaves it silent.
+    QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), QStringLiteral("Menu "));
+    QCOMPARE(std::pair(start, end), std::pair(0, 5));
+    QCOMPARE(text->textAtOffset(-2, QAccessible::WordBoundary, &start, &end), QStringLiteral("Menu "));
+    QCOMPARE(text->textAtOffset(7, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Item ("));
+    QCOMPARE(text->textAtOffset(20, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("t\r\n")); // the word after "&", to the next line's first word
+    QCOMPARE(text->textAfterOffset(20, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Text1"));
+    QCOMPARE(std::pair(start, end), std::pair(23, 28));
+    QCOMPARE(text->textBeforeOffset(5, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Menu "));
+    QCOMPARE(text->textBeforeOffset(0, QAccessible::WordBoundary, &start, &end), QString());
+    QCOMPARE(text->textAtOffset(int(text->characterCount()), QAccessible::WordBoundary, &start,
+                                &end), QString());
     QCOMPARE(text->textAtOffset(-2, QAccessible::CharBoundary, &start, &end), QStringLiteral("M"));
     QVERIFY(everyRunIsWhole());
 

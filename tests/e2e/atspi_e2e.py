@@ -15,12 +15,13 @@ IMPORT_ERROR = None
 try:
     import gi
     gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi, GLib
+    from gi.repository import Atspi, Gio, GLib
 except (ImportError, ValueError) as error:  # reported when a test starts
     Atspi = None
     IMPORT_ERROR = str(error)
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+A11Y_BUS_NAME = "org.a11y.Bus"
 
 
 def _require_atspi():
@@ -37,22 +38,62 @@ def pump():
 
 
 class AccessibilityBus:
-    """The accessibility bus on the private session bus, for the length of a with block."""
+    """The accessibility bus on the private session bus, for the length of a with block.
+
+    Every client of the block (this script, the program, a screen reader) is pointed at
+    this bus by AT_SPI_BUS_ADDRESS. Left to find it, a client asks the session bus for
+    org.a11y.Bus, and one that asks before our launcher owns that name makes the session
+    bus start a second launcher of its own, with the user's real home and settings; the
+    two race for the name, and clients that look at different times can end up on
+    different buses. So nothing asks until our launcher holds the name."""
 
     def __init__(self, workdir):
         _require_atspi()
         check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"),
               "DBUS_SESSION_BUS_ADDRESS is not set; run the test under dbus-run-session")
+        check("AT_SPI_BUS_ADDRESS" not in os.environ,
+              "AT_SPI_BUS_ADDRESS is set; the test starts an accessibility bus of its own")
         runtime = os.path.join(workdir, "atspi-runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         # The launcher puts its socket under XDG_RUNTIME_DIR; a developer's own is not ours.
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=os.path.join(workdir, "home"))
+        # It stores "accessibility on" in GSettings when a screen reader asks for it; in
+        # memory, not in the user's own dconf database, which every run would share.
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=os.path.join(workdir, "home"),
+                   GSETTINGS_BACKEND="memory")
+        self.session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
         self.process = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
     def __enter__(self):
+        wait_for("the accessibility bus launcher to own org.a11y.Bus", self._owns_name,
+                 timeout=STARTUP_TIMEOUT)
+        address = self._call(A11Y_BUS_NAME, "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                             None, "(s)")[0]
+        os.environ["AT_SPI_BUS_ADDRESS"] = address
         wait_for("the accessibility bus to answer", self._answers, timeout=STARTUP_TIMEOUT)
         return self
+
+    def _call(self, name, path, interface, method, args, reply):
+        return self.session.call_sync(name, path, interface, method, args,
+                                      GLib.VariantType(reply), Gio.DBusCallFlags.NO_AUTO_START,
+                                      STEP_TIMEOUT * 1000, None).unpack()
+
+    def _owns_name(self):
+        """True once our launcher owns org.a11y.Bus; asking who owns a name starts nobody."""
+        check(self.process.poll() is None,
+              f"{BUS_LAUNCHER} ended with status {self.process.returncode}")
+        bus = ("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus")
+        try:
+            owner = self._call(*bus, "GetNameOwner", GLib.Variant("(s)", (A11Y_BUS_NAME,)),
+                               "(s)")[0]
+            pid = self._call(*bus, "GetConnectionUnixProcessID", GLib.Variant("(s)", (owner,)),
+                             "(u)")[0]
+        except GLib.Error:  # no owner yet
+            return False
+        check(pid == self.process.pid,
+              f"process {pid}, not our {BUS_LAUNCHER}, owns {A11Y_BUS_NAME} on the test's "
+              "session bus")
+        return True
 
     def _answers(self):
         check(self.process.poll() is None,
@@ -63,6 +104,7 @@ class AccessibilityBus:
             return False
 
     def __exit__(self, *exc):
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -74,13 +116,17 @@ class AccessibilityBus:
 
 
 class AccessibleProgram(Program):
-    """zembra-demo with Qt's accessibility bridge on from the start."""
+    """zembra-demo with Qt's accessibility bridge on from the start. Start it inside an
+    AccessibilityBus block: it finds the bus through the session bus."""
 
     def __init__(self, path, workdir, args=(), extra_env=None):
         """extra_env adds to or overrides the program's environment."""
         super().__init__(path, workdir, args=args,
                          extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                                    **(extra_env or {})})
+                                    **(extra_env or {})},
+                         # Qt 6.4's bridge never comes up when the address is given: it
+                         # connects before anything listens for that connection.
+                         drop_env=("AT_SPI_BUS_ADDRESS",))
 
     def application(self):
         """The program's application object on the accessibility bus."""

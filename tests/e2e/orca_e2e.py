@@ -1,31 +1,154 @@
 """Orca, the screen reader, as a test client: what it would say, read from its debug log.
 
-Orca runs with its speech and braille output off (with speech-dispatcher connected it
-freezes after its first utterance under a private session bus); every utterance still
-goes to its debug log as a line "SPEECH OUTPUT: 'text'". Orca writes that log through a
+Orca runs with braille off and speech on, but with no speech server to reach: its
+SPEECHD_ADDRESS names a socket that does not exist, so speech-dispatcher is neither
+reached nor started (with it connected Orca freezes after its first utterance under a
+private session bus). Every utterance goes to its debug log as "SPEECH OUTPUT: 'text'";
+with speech switched off Orca would drop its messages, flat review's among them, before
+they reach the log. Orca writes that log through a
 buffered file, so a file on disk shows its lines seconds late, in bursts; the log goes to
 a pseudo-terminal instead, which Python writes line by line, and a thread here collects
-it (and copies it to a file for a failure's diagnosis). Only one Orca runs on a machine,
-so the Orca context holds the machine-wide lock /tmp/zembra-orca.lock for as long as
-Orca lives. Every wait has a deadline.
+it (and copies it to a file for a failure's diagnosis). Every wait has a deadline.
+
+Orca refuses to start while any other process of the same user is named "orca" (it asks
+pgrep, whatever display or session bus that process uses), so the Orca context holds a
+lock of its own user's for as long as its Orca lives, and Orca dies with the test that
+started it instead of outliving it and blocking the next run.
 """
 
-import fcntl
+import ctypes
+import errno
 import os
 import re
+import signal
+import socket
+import struct
 import subprocess
 import threading
 import time
 import tty
 
-from zembra_e2e import Failure, check
+from zembra_e2e import Failure
 
-LOCK_PATH = "/tmp/zembra-orca.lock"
 LOCK_TIMEOUT = 300
+# From Orca's start to its event loop: it imports its modules, reads its settings and
+# registers its listeners one call at a time, which takes a few seconds on an idle
+# machine and much longer on a loaded one.
+START_TIMEOUT = 90
 # Orca's speech lags the keys by up to 2-3 s on a loaded machine.
 SPEECH_TIMEOUT = 15
+# Orca logs this just before it enters its event loop: events from then on are heard.
+READY_LINE = b"ORCA: Starting registry"
 
-_UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
+# Orca's log line for an utterance: "SPEECH OUTPUT: 'text'", then its voice ("{...}",
+# "[{...}]" or " voice=name{...}"), or nothing for the lines of a say-all. Orca indents every line
+# after the first of a log entry by 18 spaces, so text holding a line end (a log line's
+# "\r\n") goes on in the next log line after those spaces; the closing quote is the one
+# followed by a voice or by a line end that no such continuation follows.
+_CONTINUATION = "\n" + " " * 18
+_UTTERANCE = re.compile(r"SPEECH OUTPUT: '((?:[^\n]|\n {18})*?)'"
+                        r"(?=(?: voice=\S+?)?\s?[{\[]|\n(?! {18}))")
+
+
+class OrcaEnded(Failure):
+    """Orca is no longer running: waiting longer or trying again cannot help."""
+
+
+class UserLock:
+    """Held by one process of this user at a time on the whole machine, across build
+    folders and worktrees; the kernel releases it when its holder ends, however it ends.
+
+    The lock is a Unix socket bound to a name in Linux's abstract namespace. Such a name
+    is no file: nothing is left behind for a later user to trip over (a lock file in /tmp
+    made by whoever came first cannot be opened by the next user, and can be deleted or
+    replaced under its holder), and any user can bind one. The name carries the user id,
+    as Orca's one-instance rule is per user. Another user could bind our name first to
+    block us; the holder's credentials (SO_PEERCRED) tell us, and such a holder is
+    reported at once instead of waited for."""
+
+    def __init__(self, purpose, timeout=LOCK_TIMEOUT):
+        self.uid = os.getuid()
+        self.name = f"\0zembra-{purpose}-uid-{self.uid}"
+        self.purpose = purpose
+        self.timeout = timeout
+        self.socket = None
+
+    def __enter__(self):
+        deadline = time.monotonic() + self.timeout
+        while True:
+            candidate = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                candidate.bind(self.name)
+                candidate.listen(16)  # so that a waiter can read who holds it
+                self.socket = candidate
+                return self
+            except OSError as error:
+                candidate.close()
+                if error.errno != errno.EADDRINUSE:
+                    raise
+            holder = self._holder()
+            if holder is not None and holder[1] != self.uid:
+                raise Failure(f"the {self.purpose} lock name (@{self.name[1:]}) is taken by "
+                              f"process {holder[0]} of user id {holder[1]}, not by one of "
+                              "yours; that user has to end it before your tests can run")
+            if time.monotonic() >= deadline:
+                who = f"process {holder[0]}" if holder else "another process of yours"
+                raise Failure(f"{who} held the {self.purpose} lock for {self.timeout} s")
+            time.sleep(0.2)
+
+    def _holder(self):
+        """(pid, uid, gid) of the process holding the name, or None when it is gone."""
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        probe.settimeout(1)
+        try:
+            probe.connect(self.name)
+            credentials = probe.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED,
+                                           struct.calcsize("3i"))
+            return struct.unpack("3i", credentials)
+        except OSError:
+            return None
+        finally:
+            probe.close()
+
+    def __exit__(self, *exc):
+        if self.socket is not None:
+            self.socket.close()
+            self.socket = None
+        return False
+
+
+def processes_named(name, uid):
+    """Ids of the processes of this user whose command name is `name`, as pgrep -u -x
+    finds them (zombies too, which Orca counts as well)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm", "rb") as comm:
+                if comm.read().rstrip(b"\n") != name.encode():
+                    continue
+            if os.stat(f"/proc/{entry}").st_uid != uid:
+                continue
+        except OSError:  # it ended while we looked
+            continue
+        found.append(int(entry))
+    return found
+
+
+def _command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return cmdline.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+    except OSError:
+        return "?"
+
+
+def _die_with_parent():
+    """Run in Orca's process before it starts: if the test ends, even by SIGKILL, the
+    kernel ends Orca too, so no Orca is left running to make the next one refuse."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class Orca:
@@ -33,14 +156,21 @@ class Orca:
 
     def __init__(self, workdir):
         self.log_path = os.path.join(workdir, "orca-debug.log")
+        self.output_path = os.path.join(workdir, "orca-output.txt")
         self.prefs = os.path.join(workdir, "orca-prefs")
         os.makedirs(self.prefs, exist_ok=True)
         home = os.path.join(workdir, "orca-home")
-        # Orca's own settings and caches stay in the test's folder.
+        runtime = os.path.join(workdir, "orca-runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        # Orca's own settings, caches and runtime files stay in the test's folder, and its
+        # GSettings in its memory: none of them is the user's own or another run's. Its
+        # speech goes to a speech server that is not there (see above).
         self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                         XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                        XDG_CACHE_HOME=os.path.join(home, ".cache"))
-        self.lock = None
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                        XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory",
+                        SPEECHD_ADDRESS="unix_socket:" + os.path.join(runtime, "no-speech"))
+        self.lock = UserLock("orca-test")
         self.process = None
         self.log = bytearray()
         self.log_lock = threading.Lock()
@@ -48,26 +178,39 @@ class Orca:
         self.heard = 0  # utterances already matched by a wait
 
     def __enter__(self):
-        self.lock = open(LOCK_PATH, "a")
-        deadline = time.monotonic() + LOCK_TIMEOUT
-        while True:
-            try:
-                fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                break
-            except BlockingIOError:
-                if time.monotonic() >= deadline:
-                    self.lock.close()
-                    raise Failure(f"another Orca test held {LOCK_PATH} for {LOCK_TIMEOUT} s")
-                time.sleep(0.2)
-        master, slave = os.openpty()
-        tty.setraw(slave)
-        self.terminal = (master, slave)
-        threading.Thread(target=self._collect, args=(master,), daemon=True).start()
-        self.process = subprocess.Popen(
-            ["orca", "-u", self.prefs, "-d", "speech", "-d", "braille",
-             "--debug-file", os.ttyname(slave)],
-            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.lock.__enter__()
+        try:
+            self._wait_alone()
+            master, slave = os.openpty()
+            tty.setraw(slave)
+            self.terminal = (master, slave)
+            with open(self.output_path, "wb") as output:
+                self.process = subprocess.Popen(
+                    ["orca", "-u", self.prefs, "-d", "braille",
+                     "--debug-file", os.ttyname(slave)],
+                    env=self.env, stdin=subprocess.DEVNULL, stdout=output, stderr=output,
+                    preexec_fn=_die_with_parent)
+            threading.Thread(target=self._collect, args=(master,), daemon=True).start()
+        except BaseException:
+            self.__exit__()
+            raise
         return self
+
+    def _wait_alone(self, timeout=30):
+        """Waits until no other Orca of this user runs: with one there, ours would refuse
+        to start. Under the lock that is an Orca the tests did not start (the user's own
+        screen reader, or one started by hand), or one just ending."""
+        uid = os.getuid()
+        deadline = time.monotonic() + timeout
+        while True:
+            others = processes_named("orca", uid)
+            if not others:
+                return
+            if time.monotonic() >= deadline:
+                listed = "; ".join(f"{pid}: {_command_line(pid)}" for pid in others)
+                raise Failure(f"Orca is already running as your user ({listed}), and Orca "
+                              "runs once per user: end it, or run the tests as another user")
+            time.sleep(0.2)
 
     def __exit__(self, *exc):
         if self.process and self.process.poll() is None:
@@ -81,9 +224,31 @@ class Orca:
             for fd in self.terminal:
                 os.close(fd)
             self.terminal = None
-        if self.lock:
-            self.lock.close()
+        self.lock.__exit__()
         return False
+
+    def check_running(self):
+        """Fails naming Orca's status and its own words when it has ended."""
+        status = self.process.poll()
+        if status is None:
+            return
+        with open(self.output_path, "rb") as output:
+            said = output.read().decode("utf-8", "replace").strip()
+        raise OrcaEnded(f"Orca ended with status {status}"
+                        + (f"; it wrote: {said}" if said else ", writing nothing"))
+
+    def wait_ready(self, timeout=START_TIMEOUT):
+        """Waits until Orca runs its event loop, having registered every listener. What
+        it said while starting (a window it found active) is skipped: later waits hear
+        only what events made it say."""
+        deadline = time.monotonic() + timeout
+        while READY_LINE not in self._log():
+            self.check_running()
+            if time.monotonic() >= deadline:
+                raise Failure(f"Orca did not reach its event loop within {timeout} s; "
+                              f"its log ends: {self._log()[-600:].decode('utf-8', 'replace')!r}")
+            time.sleep(0.1)
+        self.heard = len(self.utterances())
 
     def _collect(self, master):
         with open(self.log_path, "wb") as copy:
@@ -106,7 +271,8 @@ class Orca:
     def utterances(self):
         """Everything Orca has said so far, in order, key echo included."""
         log = self._log().decode("utf-8", "replace")
-        return [match.group(1) for match in _UTTERANCE.finditer(log)]
+        return [match.group(1).replace(_CONTINUATION, "\n")
+                for match in _UTTERANCE.finditer(log)]
 
     def wait_for_phrases(self, what, phrases, timeout=SPEECH_TIMEOUT):
         """Waits until Orca has said each phrase, in this order, after everything earlier
@@ -114,8 +280,7 @@ class Orca:
         after that."""
         deadline = time.monotonic() + timeout
         while True:
-            check(self.process.poll() is None,
-                  f"Orca ended with status {self.process.returncode}")
+            self.check_running()
             new = self.utterances()[self.heard:]
             end = _find_in_order(new, phrases)
             if end is not None:

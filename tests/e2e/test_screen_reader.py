@@ -2,8 +2,10 @@
 
 Each step presses its keys and waits, with a deadline, until Orca has said the step's
 phrases in order (Orca ends every utterance with its own full stop; key echo such as
-"space " comes in between and is skipped). Typing starts only once Orca has announced
-the window itself: a key pressed before that may be lost while Orca settles.
+"space " comes in between and is skipped). Form1 gets the focus once Orca runs its event
+loop, and typing starts only once Orca has announced the window from that focus change:
+then the program is known to tell Orca its events, and a key pressed before that may be
+lost while Orca settles.
 
 With --report, the walk presses the same keys in any program and prints what Orca said
 at each step, checking nothing: the same walk over a stock Qt menu bar gives the
@@ -11,12 +13,13 @@ comparison.
 """
 
 import os
+import re
 import sys
 
 from Xlib import X
 
 from atspi_e2e import AccessibilityBus, AccessibleProgram, focus_active, frame, states
-from orca_e2e import Orca
+from orca_e2e import Orca, OrcaEnded
 from zembra_e2e import Failure, Form, Screen, main, press, run_tool, wait_for
 
 # (what the step does, keys, what Orca says, in order)
@@ -87,7 +90,22 @@ WALK = [
      ["Find a menu item text.", "File \u25b8 New \u25b8 Project..., Ctrl+N, 1 of 66."]),
     ("type brkpt", ["type:brkpt"], ["Debug \u25b8 Windows \u25b8 BreakPoints, Ctrl+Alt+B, 1 of 1."]),
     ("Enter", ["Return"], ["Click log text.", "Menu Item (82) = &BreakPoints."]),
+    # The log, read as a reader reads text, the caret at its start. Say-all speaks each
+    # log line with its line end.
+    ("say all (KP_Add)", ["KP_Add"],
+     ["Menu Item (82) = &BreakPoints\r\n", "Menu Item (41) = Cu&t\r\n",
+      "Menu Item (65) = Formatting\r\n", "Text1"]),
+    # Flat review reads what the screen shows at the review place.
+    ("flat review: the word (KP_Begin)", ["KP_Begin"], ["Menu "]),
+    ("flat review: the character (KP_Down)", ["KP_Down"], ["M"]),
+    # Moving the caret by words reads the word passed over, by characters the character.
+    ("Ctrl+Right", ["ctrl+Right"], ["Menu"]),
+    ("Ctrl+Right again", ["ctrl+Right"], ["Item"]),
+    ("Right", ["Right"], ["8"]),  # the caret stopped before "(82)"
 ]
+
+# What Orca echoes when a modifier goes down.
+HELD_ECHO = {"alt": "left alt ", "ctrl": "left control "}
 
 # Steps whose first utterance must be the echo of their own first key: the step before
 # ended on its last phrase. Opening the search must end on the filter line and its first
@@ -99,39 +117,45 @@ def send(keys, orca):
     for key in keys:
         if key.startswith("type:"):
             run_tool("xdotool", "type", "--delay", "60", key[len("type:"):])
-        elif key == "alt" or key.startswith("alt+"):
-            # Alt held until the reader has answered it, then the letter, if any, as a
-            # person types them. While a reader listens, Qt hands it each key and acts on
+        elif key == "alt" or re.fullmatch(r"(alt|ctrl)\+[^+]+", key):
+            # The modifier held until the reader has answered it, then the key, if any, as
+            # a person types them. While a reader listens, Qt hands it each key and acts on
             # the key only once it has answered; keys a few microseconds apart can then
             # take effect out of order (a menu opened by the letter closes again on the
-            # late Alt). Orca's echo of Alt is its answer.
-            run_tool("xdotool", "keydown", "alt")
+            # late Alt; Right moves by a character after a late Ctrl). Orca's echo of the
+            # modifier is its answer.
+            modifier, _, rest = key.partition("+")
+            run_tool("xdotool", "keydown", modifier)
             try:
-                orca.wait_for_phrases("holding Alt", ["left alt "])
-                if key != "alt":
-                    press(key[len("alt+"):])
+                orca.wait_for_phrases(f"holding {modifier}", [HELD_ECHO[modifier]])
+                if rest:
+                    press(rest)
             finally:
-                run_tool("xdotool", "keyup", "alt")
+                run_tool("xdotool", "keyup", modifier)
         else:
             press(key)
 
 
-def focus_until_announced(screen, form, window, orca, tries=3):
-    """Gives Form1 the focus until Orca announces it. Orca has started listening, but the
-    program may not yet have heard that it listens; then the focus goes unannounced, and
-    taking it away and back tries again."""
+def focus_until_announced(screen, form, window, orca, tries=4):
+    """Moves the focus to Form1, from elsewhere, until Orca announces it. Orca runs its
+    event loop by now, but the program learns who listens from the registry's signals, one
+    per listener, and on a loaded machine may not have taken them all in yet; a focus
+    change it made before that goes unannounced, and away and back again tries anew."""
     for attempt in range(tries):
+        if "active" in states(window):
+            screen.dpy.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
+            screen.dpy.sync()
+            wait_for("Form1 to become inactive", lambda: "active" not in states(window))
         focus_active(form, window)
         try:
-            return orca.wait_for_phrases("focusing Form1", ["Form1 frame."], timeout=20)
+            return orca.wait_for_phrases("focusing Form1", ["Form1 frame."])
+        except OrcaEnded:
+            raise
         except Failure:
-            print(f"Orca did not announce Form1 on focusing it (try {attempt + 1}); again",
-                  file=sys.stderr)
             if attempt == tries - 1:
                 raise
-        screen.dpy.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)
-        screen.dpy.sync()
-        wait_for("Form1 to become inactive", lambda: "active" not in states(window))
+            print(f"Orca did not announce Form1 on focusing it (try {attempt + 1}); again",
+                  file=sys.stderr)
 
 
 def walk(program_path, workdir, report):
@@ -142,6 +166,7 @@ def walk(program_path, workdir, report):
         form = Form(screen, program)
         window = frame(program.application(), "Form1")
         with Orca(workdir) as orca:
+            orca.wait_ready()
             for step, (what, keys, phrases) in enumerate(WALK):
                 if step == 0:
                     said = focus_until_announced(screen, form, window, orca)

@@ -158,11 +158,12 @@ class Program:
     Used as a context manager: the process is killed on the way out whatever happened,
     and its stderr is shown when the block failed."""
 
-    def __init__(self, path, workdir, prefix=(), close_stderr=False, args=(), extra_env=None):
+    def __init__(self, path, workdir, prefix=(), close_stderr=False, args=(), extra_env=None,
+                 drop_env=()):
         """prefix: a command the program runs under (setpriv ...). close_stderr: start it
         with file descriptor 2 closed, so nothing it writes there can be read. args follow
         the program's path on its command line; extra_env adds to or overrides its
-        environment."""
+        environment, and drop_env names variables it does not inherit."""
         self.started = time.monotonic()
         home = os.path.join(workdir, "home")
         runtime = os.path.join(workdir, "runtime")
@@ -175,6 +176,8 @@ class Program:
         # A developer's own Qt settings would change sizes and keys under the test.
         for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                      "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME", "QT_FATAL_WARNINGS"):
+            env.pop(name, None)
+        for name in drop_env:
             env.pop(name, None)
         env.update(extra_env or {})
         self.stderr_path = os.path.join(workdir, "stderr.txt")
