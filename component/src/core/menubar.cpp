@@ -99,6 +99,7 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     // there is set.
     if (!options.icon.isNull())
         action->setIcon(options.icon);
+    const bool keepsMenu = options.kind == ItemKind::Submenu;
     if (options.kind == ItemKind::Separator) {
         action->setSeparator(true);
     } else {
@@ -121,17 +122,21 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     announceToggles(action);
     shortcuts.add(action);
 
-    if (parentAction && !parentAction->menu()) {
-        // The first child turns its parent into a submenu head. Owned by the bar, which the
-        // window owns.
+    // The first child turns its parent into a submenu head; a submenu is one from the start.
+    // Menus are owned by the bar, which the window owns.
+    const auto giveMenu = [this](QAction *head) {
         auto *submenu = new QMenu(bar.data());
         applyFont(*submenu);
-        parentAction->setMenu(submenu);
-    }
+        head->setMenu(submenu);
+    };
+    if (parentAction && !parentAction->menu())
+        giveMenu(parentAction);
+    if (keepsMenu)
+        giveMenu(action);
     QWidget *container = parentAction ? static_cast<QWidget *>(parentAction->menu())
                                       : static_cast<QWidget *>(bar.data());
     container->insertAction(before, action);
-    m_items.push_back(Item{number, options.key, parentNumber, action});
+    m_items.push_back(Item{number, options.key, parentNumber, keepsMenu, action});
     m_numberByAction.insert(action, number);
     if (!options.key.isEmpty())
         m_numberByKey.insert(options.key, number);
@@ -176,8 +181,8 @@ bool MenuBarPrivate::remove(QAction *action, QString &why)
         }
         gone->deleteLater();
     }
-    // A head whose last child went is an ordinary item again.
-    if (Item *parent = find(parentNumber); parent && parent->action) {
+    // A head whose last child went is an ordinary item again, unless it is a submenu.
+    if (Item *parent = find(parentNumber); parent && parent->action && !parent->keepsMenu) {
         QMenu *menu = parent->action->menu();
         if (menu && menu->actions().isEmpty()) {
             parent->action->setMenu(static_cast<QMenu *>(nullptr));
@@ -353,6 +358,11 @@ QAction *MenuBar::addMenu(const QString &text, const QString &key)
     return add(nullptr, {.key = key, .text = text});
 }
 
+QAction *MenuBar::addMenu(QAction *parent, const QString &text, const QString &key)
+{
+    return add(parent, {.kind = ItemKind::Submenu, .key = key, .text = text});
+}
+
 QAction *MenuBar::addItem(QAction *parent, const QString &text, const QKeySequence &shortcut,
                           const QString &key)
 {
@@ -447,6 +457,17 @@ qsizetype MenuBar::count() const
 QMenuBar *MenuBar::menuBar() const
 {
     return d->bar;
+}
+
+void MenuBar::setEditingKeyRule(EditingKeyRule rule)
+{
+    d->shortcuts.setItemsWinEditingKeys(rule == EditingKeyRule::ItemWins);
+}
+
+EditingKeyRule MenuBar::editingKeyRule() const
+{
+    return d->shortcuts.itemsWinEditingKeys() ? EditingKeyRule::ItemWins
+                                              : EditingKeyRule::WidgetKeeps;
 }
 
 QFont MenuBar::font() const

@@ -100,6 +100,8 @@ bool ShortcutRule::claims(QKeyCombination pressed) const
 
 KeyVerdict ShortcutRule::onShortcutOverride(QKeyCombination pressed) const
 {
+    if (!m_itemsWinEditingKeys)
+        return {};
     return claims(pressed) ? KeyVerdict{KeyVerdict::LeaveToShortcutMap} : KeyVerdict{};
 }
 
