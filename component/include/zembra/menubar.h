@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QActionGroup;
 class QMainWindow;
 class QMenuBar;
 
@@ -80,12 +81,19 @@ struct ItemOptions {
      * sequence, and sequences of several key combinations. The first is the one shown.
      */
     QList<QKeySequence> shortcuts;
-    /// The check mark a check item starts with; ignored for other kinds.
+    /// The mark a check item (or an item joining `group`) starts with; ignored otherwise.
     bool checked = false;
     /// Whether the item can be chosen.
     bool enabled = true;
     /// Whether the item is shown.
     bool visible = true;
+    /**
+     * A group for the item to join (QActionGroup::addAction()), not owned by the bar; an
+     * exclusive group (the default of QActionGroup) makes it a radio item, checkable, with
+     * `checked` as its first state. Ignored for separators and submenus. A program may as
+     * well add the returned action to a group of its own later.
+     */
+    QActionGroup *group = nullptr;
 };
 
 /**

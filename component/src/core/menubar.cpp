@@ -9,6 +9,7 @@
 #include "search/searchpopup.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -106,10 +107,12 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         action->setText(options.text);
         if (!options.shortcuts.isEmpty())
             action->setShortcuts(options.shortcuts);
-        if (options.kind == ItemKind::Check) {
+        if (options.kind == ItemKind::Check || (options.group && !keepsMenu)) {
             action->setCheckable(true);
             action->setChecked(options.checked);
         }
+        if (options.group && !keepsMenu)
+            options.group->addAction(action);
     }
     action->setEnabled(options.enabled);
     action->setVisible(options.visible);
