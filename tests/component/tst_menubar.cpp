@@ -198,6 +198,7 @@ void tst_MenuBar::editingKeysFollowTheBarsRule_data()
     QTest::addColumn<QString>("widget"); // the focused text widget's class
     QTest::addColumn<bool>("itemWins");
     QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QKeySequence>("typed");
     QTest::addColumn<bool>("editingKey"); // whether the widget claims it
 
     using Key = QKeySequence;
@@ -213,9 +214,12 @@ void tst_MenuBar::editingKeysFollowTheBarsRule_data()
         for (const bool itemWins : {false, true}) {
             const char *rule = itemWins ? "item wins" : "Qt's rule";
             for (const auto &[name, key] : keys)
-                QTest::addRow("%s, %s, %s", widget, rule, name) << widget << itemWins << key << true;
+                QTest::addRow("%s, %s, %s", widget, rule, name) << widget << itemWins << key << key << true;
             QTest::addRow("%s, %s, Ctrl+S, no editing key", widget, rule)
-                << widget << itemWins << Key(Qt::CTRL | Qt::Key_S) << false;
+                << widget << itemWins << Key(Qt::CTRL | Qt::Key_S) << Key(Qt::CTRL | Qt::Key_S) << false;
+            // The item's "+" read from a "+" typed with Shift: the box types it.
+            QTest::addRow("%s, %s, + typed with Shift", widget, rule)
+                << widget << itemWins << Key(Qt::Key_Plus) << Key(Qt::SHIFT | Qt::Key_Plus) << true;
         }
     }
 }
@@ -225,6 +229,7 @@ void tst_MenuBar::editingKeysFollowTheBarsRule()
     QFETCH(QString, widget);
     QFETCH(bool, itemWins);
     QFETCH(QKeySequence, key);
+    QFETCH(QKeySequence, typed);
     QFETCH(bool, editingKey);
 
     Window w;
@@ -269,7 +274,7 @@ void tst_MenuBar::editingKeysFollowTheBarsRule()
     QApplication::clipboard()->setText(QStringLiteral("clip"));
     QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
 
-    QTest::keyClick(box, key[0].key(), key[0].keyboardModifiers());
+    QTest::keyClick(box, typed[0].key(), typed[0].keyboardModifiers());
     QTest::qWait(0);
 
     const bool itemTakesIt = itemWins || !editingKey;

@@ -129,7 +129,8 @@ struct ItemOptions {
  * - on X11, a native event filter that takes the keymap's console-switch keys
  *   (XF86Switch_VT_1..12) reaching the window as the Ctrl+Alt+F1..F12 they were typed as;
  * - once per process, an accessibility factory that describes the bar's items and menus
- *   (check items as check boxes, announcing each toggle); it stays installed and describes
+ *   (check items as check boxes, radio items as radio buttons, announcing each toggle;
+ *   every shortcut in the GTK form AT-SPI readers speak, such as `<Control>plus`); it stays installed and describes
  *   nothing once no bar lives;
  * - a proxy of the application's style on the bar that highlights the current title in
  *   keyboard mode (after a lone Alt tap, F10, or Escape out of a menu).

@@ -533,7 +533,16 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
     const detail::KeyVerdict verdict =
         event->type() == QEvent::ShortcutOverride
             ? d->shortcuts.onShortcutOverride(pressed)
-            : d->shortcuts.onKeyPress(pressed, d->bar && d->bar->isVisible());
+            : d->shortcuts.onKeyPress(pressed, d->bar && d->bar->isVisible(), [&] {
+                  // Asked as Qt asks it before any shortcut: this filter lets the question
+                  // through under Qt's rule, and only the widget answers it.
+                  const auto &key = *static_cast<QKeyEvent *>(event);
+                  QKeyEvent question(QEvent::ShortcutOverride, key.key(), key.modifiers(),
+                                     key.text(), key.isAutoRepeat(), ushort(key.count()));
+                  question.ignore();
+                  QCoreApplication::sendEvent(watched, &question);
+                  return question.isAccepted();
+              });
     switch (verdict.kind) {
     case detail::KeyVerdict::PassOn:
         return false;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -87,7 +88,12 @@ public:
     // under either rule.
     KeyVerdict onShortcutOverride(QKeyCombination pressed) const;
     // A key press that no shortcut of Qt's map took. `barShown`: F10 needs a visible bar.
-    KeyVerdict onKeyPress(QKeyCombination pressed, bool barShown) const;
+    // `widgetClaims` tells whether the focused widget claims the press for itself (accepts
+    // its ShortcutOverride); asked only under Qt's rule, for a press the bar would take
+    // for an item, so that a text box keeps what it types (Shift+'+' in a box is "+" even
+    // with an item on "+").
+    KeyVerdict onKeyPress(QKeyCombination pressed, bool barShown,
+                          const std::function<bool()> &widgetClaims) const;
     // Ctrl+Alt+F1..F12 as the console-switch keys hand them over (ConsoleSwitchKeys): Qt
     // sees no key, so an item they choose is chosen by the bar.
     KeyVerdict onConsoleSwitch(QKeyCombination typed) const;
