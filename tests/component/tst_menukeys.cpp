@@ -243,6 +243,8 @@ void TestMenuKeys::submenuFilledWhenItOpens()
         if (fills && recent->menu()->isEmpty())
             host.bar->addItem(recent, QStringLiteral("&a.png"));
     });
+    // Empty as it is, the submenu draws and takes keys as the bar's other menus do.
+    QCOMPARE(recent->menu()->style(), title->menu()->style());
     QVERIFY(host.showActive());
     QSignalSpy spy(host.bar, &MenuBar::itemChosen);
 
