@@ -66,7 +66,7 @@ enum class EditingKeyRule {
  * @endcode
  */
 struct ItemOptions {
-    /// Normal, check item or separator.
+    /// Normal, check item, separator or submenu.
     ItemKind kind = ItemKind::Normal;
     /// A name for MenuBar::find(): empty for most items, otherwise unique in the bar.
     QString key;
