@@ -107,8 +107,10 @@ public:
         const bool tipsShown = index.data(kTipsShownRole).toBool();
         QRect firstLine = textRect;
         firstLine.setBottom(textRect.top() + textRect.height() / 2 - 1);
-        if (tipsShown)
+        if (tipsShown) {
             opt.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+            opt.decorationAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        }
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         if (const QVariant mark = index.data(Qt::CheckStateRole); mark.isValid()) {
@@ -120,7 +122,8 @@ public:
                             style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight
                                                      : QStyle::PM_IndicatorHeight, &opt, widget));
             check.rect = QRect(QPoint(), box.boundedTo(slot.size()));
-            check.rect.moveCenter(slot.center());
+            check.rect.moveCenter(QPoint(slot.center().x(),
+                                         tipsShown ? firstLine.center().y() : slot.center().y()));
             check.state &= ~QStyle::State_HasFocus;
             check.state |= mark.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
                                                                        : QStyle::State_Off;
@@ -131,7 +134,9 @@ public:
         }
         if (const QString tip = index.data(kTipRole).toString(); !tip.isEmpty()) {
             const bool selected = opt.state & QStyle::State_Selected;
-            QRect tipRect = textRect;
+            // Indented as the style indents the path above it.
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            QRect tipRect = textRect.adjusted(margin, 0, -margin, 0);
             tipRect.setTop(textRect.top() + textRect.height() / 2);
             painter->save();
             painter->setFont(opt.font);
