@@ -3,10 +3,10 @@
 //
 //   tinyeditor [FILE]    opens the editor, with FILE if given
 //   tinyeditor --smoke   builds the window, chooses the Edit and View items by their
-//                        shortcuts, fills and clears Recent Files, gives Zoom Out a new
-//                        shortcut that a second window restores (in settings of its own,
-//                        never the user's), checks what each did, prints
-//                        "tinyeditor: N menu items" and quits through File > Quit;
+//                        shortcuts and a zoom level, fills and clears Recent Files, gives
+//                        Zoom Out a new shortcut that a second window restores (in
+//                        settings of its own, never the user's), checks what each did,
+//                        prints "tinyeditor: N menu items" and quits through File > Quit;
 //                        status 1 with a message when an item did the wrong thing
 #include "tinyeditor.h"
 
@@ -14,6 +14,7 @@
 #include <zembra/shortcuteditor.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFile>
 #include <QKeySequence>
@@ -80,11 +81,27 @@ QString smokeCheck(TinyEditor &window)
     byShortcut(menu, QKeySequence(Qt::CTRL | Qt::Key_Plus))->trigger();
     if (!(text->font().pointSizeF() > size) || !window.windowTitle().contains(QStringLiteral("110%")))
         return QStringLiteral("Ctrl++ did not zoom in to 110%");
+    const auto checkedLevel = [&window] {
+        QAction *level = window.zoomLevels()->checkedAction();
+        return level ? level->data().toInt() : 0;
+    };
+    if (checkedLevel() != 0)
+        return QStringLiteral("a zoom level is checked at 110%");
     byShortcut(menu, QKeySequence(Qt::CTRL | Qt::Key_Minus))->trigger();
     if (text->font().pointSizeF() != size || window.windowTitle().contains(u'%'))
         return QStringLiteral("Ctrl+- did not zoom back out");
+    if (checkedLevel() != 100)
+        return QStringLiteral("100% is not checked at 100%");
+    // A radio item of View > Zoom Level sets its level and checks it alone.
+    window.zoomLevels()->actions().at(2)->trigger();
+    if (window.zoom() != 150 || checkedLevel() != 150 || !window.windowTitle().contains(QStringLiteral("150%")))
+        return QStringLiteral("Zoom Level > 150% did not zoom to 150%");
+    byShortcut(menu, QKeySequence(Qt::CTRL | Qt::Key_0))->trigger();
+    if (window.zoom() != 100 || checkedLevel() != 100)
+        return QStringLiteral("Reset Zoom did not check 100%");
 
-    // Recent Files: newest first, each file once, at most four, emptied by Clear.
+    // Recent Files: newest first, each file once, at most four, emptied by Clear. The
+    // submenu makes its entries when it opens.
     QTemporaryDir folder;
     QStringList paths;
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
@@ -98,6 +115,11 @@ QString smokeCheck(TinyEditor &window)
     if (window.recentFiles() != QStringList{paths[0], paths[1]})
         return QStringLiteral("Recent Files lists %1").arg(window.recentFiles().join(u' '));
     QAction *recent = menu.find(QStringLiteral("recent"));
+    if (!recent->menu() || !recent->menu()->isEmpty())
+        return QStringLiteral("Recent Files is not an empty submenu before it opens");
+    emit recent->menu()->aboutToShow();
+    if (recent->menu()->actions().size() != 2)
+        return QStringLiteral("Recent Files opened with %1 entries").arg(recent->menu()->actions().size());
     recent->menu()->actions().constLast()->trigger(); // b.txt, from its own entry
     if (text->toPlainText() != QStringLiteral("b.txt") || window.recentFiles().first() != paths[1])
         return QStringLiteral("choosing a recent file did not open it first");
@@ -106,7 +128,8 @@ QString smokeCheck(TinyEditor &window)
     if (window.recentFiles() != QStringList{paths[4], paths[3], paths[2], paths[1]})
         return QStringLiteral("Recent Files keeps %1").arg(window.recentFiles().join(u' '));
     menu.find(QStringLiteral("clearRecent"))->trigger();
-    if (recent->menu() || recent->isEnabled() || !window.recentFiles().isEmpty())
+    if (!recent->menu() || !recent->menu()->isEmpty() || recent->isEnabled() ||
+        !window.recentFiles().isEmpty())
         return QStringLiteral("Clear Recent Files left entries behind");
 
     // A changed shortcut is saved and the next window starts with it.

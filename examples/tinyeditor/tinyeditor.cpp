@@ -4,6 +4,7 @@
 #include <zembra/shortcuteditor.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,19 +32,26 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_editor);
     m_basePointSize = m_editor->font().pointSizeF();
 
-    // The bar draws in the application's font; it owns every action it hands out.
+    // The bar draws in the application's font; it owns every action it hands out. The
+    // text box keeps its own editing keys (Ctrl+C, Ctrl+V, Ctrl+A, ...), Qt's rule and the
+    // bar's default: the Edit items do the same, and their shortcuts act elsewhere.
     m_menu = new zembra::MenuBar(this);
+    m_menu->setEditingKeyRule(zembra::EditingKeyRule::WidgetKeeps);
 
     QAction *file = m_menu->addMenu(tr("&File"));
-    connect(m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open..."),
-                            QKeySequence::Open, QStringLiteral("open")),
-            &QAction::triggered, this, &TinyEditor::open);
+    QAction *openItem = m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("document-open")),
+                                        tr("&Open..."), QKeySequence::Open, QStringLiteral("open"));
+    // The search finds an item by the words of its status tip too.
+    openItem->setStatusTip(tr("Open a text file"));
+    connect(openItem, &QAction::triggered, this, &TinyEditor::open);
     connect(m_menu->addItem(file, QIcon::fromTheme(QStringLiteral("document-save")), tr("&Save..."),
                             QKeySequence::Save, QStringLiteral("save")),
             &QAction::triggered, this, &TinyEditor::save);
-    // Disabled, and an ordinary item, until a file is opened: then it heads the entries.
-    m_recent = m_menu->add(file, {.key = QStringLiteral("recent"), .text = tr("Recent &Files"),
-                                  .enabled = false});
+    // A submenu from the start, filled each time it opens (the search popup opens it too);
+    // disabled while there is nothing to list.
+    m_recent = m_menu->addMenu(file, tr("Recent &Files"), QStringLiteral("recent"));
+    m_recent->setEnabled(false);
+    connect(m_recent->menu(), &QMenu::aboutToShow, this, &TinyEditor::fillRecent);
     m_clearRecent = m_menu->add(file, {.key = QStringLiteral("clearRecent"),
                                        .text = tr("&Clear Recent Files"), .enabled = false});
     connect(m_clearRecent, &QAction::triggered, this, &TinyEditor::clearRecent);
@@ -81,6 +91,16 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
     QAction *reset = m_menu->addItem(view, tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::Key_0),
                                      QStringLiteral("resetZoom"));
     connect(reset, &QAction::triggered, this, [this] { zoomBy(0); });
+    // Radio items: an exclusive group, which menus, the search and screen readers show as
+    // such. The level the zoom is on is checked; none between levels.
+    QAction *levels = m_menu->addMenu(view, tr("Zoom &Level"), QStringLiteral("zoomLevel"));
+    m_zoomLevels = new QActionGroup(this);
+    for (const int percent : {50, 100, 150, 200}) {
+        QAction *level = m_menu->add(levels, {.text = tr("%1%").arg(percent),
+                                              .checked = percent == m_zoom, .group = m_zoomLevels});
+        level->setData(percent);
+        connect(level, &QAction::triggered, this, [this, percent] { zoomTo(percent); });
+    }
 
     QAction *settings = m_menu->addMenu(tr("&Settings"));
     connect(m_menu->addItem(settings, tr("Configure &Shortcuts..."), {},
@@ -123,15 +143,6 @@ bool TinyEditor::openFile(const QString &path)
     return true;
 }
 
-QStringList TinyEditor::recentFiles() const
-{
-    QStringList files;
-    if (const QMenu *entries = m_recent->menu())
-        for (const QAction *entry : entries->actions())
-            files << entry->data().toString();
-    return files;
-}
-
 void TinyEditor::open()
 {
     const QString path = QFileDialog::getOpenFileName(this, tr("Open"));
@@ -160,39 +171,50 @@ void TinyEditor::save()
 
 void TinyEditor::addRecent(const QString &path)
 {
-    // Newest first, each file once, at most kMaxRecent: the entries are added and removed
-    // while the program runs, and the head turns into a submenu and back.
+    // Newest first, each file once, at most kMaxRecent. The menu is made from this list
+    // when it opens.
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    QList<QAction *> entries = m_recent->menu() ? m_recent->menu()->actions() : QList<QAction *>();
-    for (QAction *entry : std::as_const(entries))
-        if (entry->data().toString() == absolute)
-            m_menu->remove(entry);
-    entries = m_recent->menu() ? m_recent->menu()->actions() : QList<QAction *>();
-    while (entries.size() >= kMaxRecent)
-        m_menu->remove(entries.takeLast());
-
-    const zembra::ItemOptions item{.text = QFileInfo(absolute).fileName().replace(QStringLiteral("&"), QStringLiteral("&&"))};
-    QAction *entry = entries.isEmpty() ? m_menu->add(m_recent, item)
-                                       : m_menu->insert(entries.first(), item);
-    entry->setData(absolute);
-    entry->setToolTip(absolute);
-    connect(entry, &QAction::triggered, this, [this, absolute] { openFile(absolute); });
+    m_recentFiles.removeAll(absolute);
+    m_recentFiles.prepend(absolute);
+    while (m_recentFiles.size() > kMaxRecent)
+        m_recentFiles.removeLast();
     m_recent->setEnabled(true);
     m_clearRecent->setEnabled(true);
 }
 
 void TinyEditor::clearRecent()
 {
-    if (QMenu *entries = m_recent->menu())
-        for (QAction *entry : entries->actions())
-            m_menu->remove(entry);
+    m_recentFiles.clear();
+    fillRecent();
     m_recent->setEnabled(false);
     m_clearRecent->setEnabled(false);
 }
 
+void TinyEditor::fillRecent()
+{
+    // The entries of the last opening go; the submenu stays, empty or not.
+    for (QAction *entry : m_recent->menu()->actions())
+        m_menu->remove(entry);
+    for (const QString &absolute : std::as_const(m_recentFiles)) {
+        QAction *entry = m_menu->add(m_recent, {.text = QFileInfo(absolute).fileName().replace(
+                                                    QStringLiteral("&"), QStringLiteral("&&"))});
+        entry->setData(absolute);
+        entry->setStatusTip(absolute);
+        // Opening changes the list only; the menu follows when it opens next.
+        connect(entry, &QAction::triggered, this, [this, absolute] { openFile(absolute); });
+    }
+}
+
 void TinyEditor::zoomBy(int steps)
 {
-    m_zoom = steps == 0 ? 100 : std::clamp(m_zoom + steps * kZoomStep, kMinZoom, kMaxZoom);
+    zoomTo(steps == 0 ? 100 : std::clamp(m_zoom + steps * kZoomStep, kMinZoom, kMaxZoom));
+}
+
+void TinyEditor::zoomTo(int percent)
+{
+    m_zoom = percent;
+    for (QAction *level : m_zoomLevels->actions())
+        level->setChecked(level->data().toInt() == m_zoom);
     QFont font = m_editor->font();
     font.setPointSizeF(m_basePointSize * m_zoom / 100.0);
     m_editor->setFont(font);

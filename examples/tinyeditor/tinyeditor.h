@@ -1,13 +1,15 @@
 // A tiny text editor: a QMainWindow with a text box and a zembra menu bar. File opens,
-// saves and remembers recent files, Edit cuts, copies, pastes and selects all, View wraps
-// lines and zooms, Settings lets the user change the shortcuts, kept in the program's
-// QSettings and restored at start.
+// saves and remembers recent files (a submenu filled each time it opens), Edit cuts,
+// copies, pastes and selects all (the text box keeps those keys for itself, as Qt's rule
+// has it), View wraps lines and zooms, in steps or to a level of a radio group, Settings
+// lets the user change the shortcuts, kept in the program's QSettings and restored at start.
 #pragma once
 
 #include <QMainWindow>
 #include <QStringList>
 
 class QAction;
+class QActionGroup;
 class QPlainTextEdit;
 namespace zembra {
 class MenuBar;
@@ -26,9 +28,11 @@ public:
     // with a message box, when it cannot be read.
     bool openFile(const QString &path);
     // The files of File > Recent Files, newest first.
-    QStringList recentFiles() const;
+    QStringList recentFiles() const { return m_recentFiles; }
     // The zoom in percent; the window title shows it when it is not 100.
     int zoom() const { return m_zoom; }
+    // The zoom levels of View > Zoom Level, one of them checked while the zoom is on it.
+    QActionGroup *zoomLevels() const { return m_zoomLevels; }
 
 private:
     // Settings > Configure Shortcuts...: the dialog, then the changes saved.
@@ -37,13 +41,18 @@ private:
     void save();
     void addRecent(const QString &path);
     void clearRecent();
+    // Makes the entries of File > Recent Files, when it opens.
+    void fillRecent();
     void zoomBy(int steps);
+    void zoomTo(int percent);
     void showTitle();
 
     QPlainTextEdit *m_editor = nullptr;
     zembra::MenuBar *m_menu = nullptr;
-    QAction *m_recent = nullptr;      // the Recent Files head; a submenu while it has entries
+    QAction *m_recent = nullptr; // the Recent Files submenu, filled when it opens
     QAction *m_clearRecent = nullptr;
+    QStringList m_recentFiles; // newest first
+    QActionGroup *m_zoomLevels = nullptr;
     QString m_fileName;
     int m_zoom = 100;
     double m_basePointSize = 0;

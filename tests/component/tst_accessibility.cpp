@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -31,6 +32,11 @@ private slots:
     void choosingACheckItemPutsItsNewStateIntoWords();
     void f10TogglesKeyboardModeUnlessAnItemOwnsIt();
     void pressChoosesOnlyWhatCanBeChosen();
+    void groupsReadAsRadioItems_data();
+    void groupsReadAsRadioItems();
+    void shortcutBindingForEveryKey_data();
+    void shortcutBindingForEveryKey();
+    void emptySubmenuIsInTheTree();
 };
 
 void TestAccessibility::itemsReadAsDesigned_data()
@@ -239,6 +245,135 @@ void TestAccessibility::pressChoosesOnlyWhatCanBeChosen()
     head->setEnabled(true);
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(chosen.size(), 1);
+}
+
+void TestAccessibility::groupsReadAsRadioItems_data()
+{
+    QTest::addColumn<int>("policy"); // QActionGroup::ExclusionPolicy
+    QTest::addColumn<bool>("byOption"); // joined through ItemOptions::group, else by the program
+    QTest::addColumn<int>("role");
+
+    using Policy = QActionGroup::ExclusionPolicy;
+    for (const bool byOption : {true, false}) {
+        const char *how = byOption ? "group given to add()" : "group joined afterwards";
+        QTest::addRow("exclusive, %s", how) << int(Policy::Exclusive) << byOption << int(QAccessible::RadioButton);
+        QTest::addRow("exclusive but optional, %s", how)
+            << int(Policy::ExclusiveOptional) << byOption << int(QAccessible::RadioButton);
+        QTest::addRow("not exclusive: check boxes, %s", how)
+            << int(Policy::None) << byOption << int(QAccessible::CheckBox);
+    }
+}
+
+void TestAccessibility::groupsReadAsRadioItems()
+{
+    QFETCH(int, policy);
+    QFETCH(bool, byOption);
+    QFETCH(int, role);
+    Host host;
+    QActionGroup group(nullptr);
+    group.setExclusionPolicy(QActionGroup::ExclusionPolicy(policy));
+    QAction *zoom = host.bar->addMenu(host.bar->addMenu(QStringLiteral("&View")), QStringLiteral("&Zoom"));
+    QList<QAction *> levels;
+    for (const char *level : {"50%", "100%", "200%"}) {
+        const bool on = qstrcmp(level, "100%") == 0;
+        QAction *added = byOption
+            ? host.bar->add(zoom, {.text = QString::fromLatin1(level), .checked = on, .group = &group})
+            : host.bar->addCheckItem(zoom, QString::fromLatin1(level), on);
+        if (!byOption)
+            group.addAction(added);
+        levels << added;
+    }
+    const auto read = [&] {
+        QStringList states;
+        for (QAction *level : levels) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(level);
+            if (int(iface->role()) != role)
+                return QStringLiteral("role %1").arg(int(iface->role()));
+            states << QString::number(int(iface->state().checkable)) +
+                          QString::number(int(iface->state().checked));
+        }
+        return states.join(u' ');
+    };
+    QCOMPARE(read(), "10 11 10");
+    levels[2]->trigger();
+    const bool exclusive = policy != int(QActionGroup::ExclusionPolicy::None);
+    QCOMPARE(read(), exclusive ? "10 10 11" : "10 11 11");
+    // The change is put into words as for a check item, once the event loop has run.
+    QObject *anchor = nullptr;
+    QTRY_VERIFY(anchor = host.bar->menuBar()->findChild<QObject *>(
+                    QStringLiteral("zembraAnnouncement"), Qt::FindDirectChildrenOnly));
+    QTRY_COMPARE(QAccessible::queryAccessibleInterface(anchor)->text(QAccessible::Name),
+                 "200% checked");
+}
+
+void TestAccessibility::shortcutBindingForEveryKey_data()
+{
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QString>("accelerator"); // the binding's last part, GTK's syntax
+
+    using Key = QKeySequence;
+    QTest::newRow("Ctrl++") << Key(Qt::CTRL | Qt::Key_Plus) << "<Control>plus";
+    QTest::newRow("Ctrl+-") << Key(Qt::CTRL | Qt::Key_Minus) << "<Control>minus";
+    QTest::newRow("Ctrl+/") << Key(Qt::CTRL | Qt::Key_Slash) << "<Control>slash";
+    QTest::newRow("Ctrl+0") << Key(Qt::CTRL | Qt::Key_0) << "<Control>0";
+    QTest::newRow("Pause alone") << Key(Qt::Key_Pause) << "Pause";
+    QTest::newRow("Print") << Key(Qt::Key_Print) << "Print";
+    QTest::newRow("Ctrl+Shift+S in GTK's order") << Key(Qt::CTRL | Qt::SHIFT | Qt::Key_S) << "<Shift><Control>s";
+    QTest::newRow("Meta+E") << Key(Qt::META | Qt::Key_E) << "<Super>e";
+    QTest::newRow("Alt+F4") << Key(Qt::ALT | Qt::Key_F4) << "<Alt>F4";
+    QTest::newRow("F35") << Key(Qt::Key_F35) << "F35";
+    QTest::newRow("Ctrl+Page Down") << Key(Qt::CTRL | Qt::Key_PageDown) << "<Control>Page_Down";
+    QTest::newRow("Ctrl+[") << Key(Qt::CTRL | Qt::Key_BracketLeft) << "<Control>bracketleft";
+    QTest::newRow("Ctrl+;") << Key(Qt::CTRL | Qt::Key_Semicolon) << "<Control>semicolon";
+    QTest::newRow("Ctrl+`") << Key(Qt::CTRL | Qt::Key_QuoteLeft) << "<Control>grave";
+    QTest::newRow("keypad +") << Key(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)) << "<Control>KP_Add";
+    QTest::newRow("keypad Enter") << Key(Qt::Key_Enter) << "KP_Enter";
+    QTest::newRow("a letter beyond ASCII by its code point")
+        << Key(Qt::CTRL | Qt::Key_Adiaeresis) << "<Control>U00E4";
+    QTest::newRow("a media key") << Key(Qt::Key_MediaPlay) << "XF86AudioPlay";
+    QTest::newRow("standard key ZoomIn") << Key(Key::ZoomIn) << "<Control>plus";
+    QTest::newRow("two combinations, space between")
+        << Key(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_A) << "<Control>k <Control>a";
+    QTest::newRow("a key without a keysym: none") << Key(Qt::Key_unknown) << "";
+}
+
+void TestAccessibility::shortcutBindingForEveryKey()
+{
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QString, accelerator);
+    Host host;
+    QAction *item = host.bar->add(host.bar->addMenu(QStringLiteral("&View")),
+                                  {.text = QStringLiteral("Zoom &In"), .shortcuts = {shortcut}});
+    const QStringList binding = QAccessible::queryAccessibleInterface(item)
+                                    ->actionInterface()
+                                    ->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(binding.size(), 3);
+    QCOMPARE(binding[0], "i");
+    QCOMPARE(binding[1], "<Alt>v:i");
+    QCOMPARE(binding[2], accelerator);
+}
+
+void TestAccessibility::emptySubmenuIsInTheTree()
+{
+    // A submenu filled only when it opens is a head with an empty menu until then.
+    Host host;
+    QAction *file = host.bar->addMenu(QStringLiteral("&File"));
+    QAction *recent = host.bar->addMenu(file, QStringLiteral("Open &Recent"));
+    QAccessibleInterface *head = QAccessible::queryAccessibleInterface(recent);
+    QVERIFY(head);
+    QCOMPARE(head->text(QAccessible::Description), "submenu");
+    QVERIFY(head->state().hasPopup);
+    QCOMPARE(head->childCount(), 1);
+    QAccessibleInterface *menu = head->child(0);
+    QVERIFY(menu);
+    QCOMPARE(menu->object(), recent->menu());
+    QCOMPARE(menu->parent(), head);
+    QCOMPARE(menu->childCount(), 0);
+    QCOMPARE(head->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::showMenuAction()});
+    QAction *added = host.bar->addItem(recent, QStringLiteral("a.png"));
+    QCOMPARE(menu->childCount(), 1);
+    QCOMPARE(menu->child(0), QAccessible::queryAccessibleInterface(added));
 }
 
 QTEST_MAIN(TestAccessibility)

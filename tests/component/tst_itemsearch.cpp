@@ -33,6 +33,8 @@ private slots:
     void accessMarks_data();
     void accessMarks();
     void caseFoldsBeyondAscii();
+    void statusTipsRankBelowCaptionsAndPaths_data();
+    void statusTipsRankBelowCaptionsAndPaths();
 };
 
 void TestItemSearch::firstMatch_data()
@@ -117,6 +119,41 @@ void TestItemSearch::caseFoldsBeyondAscii()
     QCOMPARE(search.match(QStringLiteral("\u00D6FF")), std::vector<qsizetype>{0});
     QCOMPARE(search.match(QStringLiteral("schlie\u00DF")), std::vector<qsizetype>{1});
     QCOMPARE(search.match(QStringLiteral("\u00E9dition coller")), std::vector<qsizetype>{2});
+}
+
+void TestItemSearch::statusTipsRankBelowCaptionsAndPaths_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("ranked");
+
+    // Items and their status tips: a word found in a tip ranks below the same kind of match
+    // in a caption or a menu title.
+    QTest::newRow("a caption above tips, tips in menu order")
+        << "image" << QStringList{"Image Size", "Open...", "Export", "Print"};
+    QTest::newRow("a whole word of a tip") << "copy" << QStringList{"Export"};
+    QTest::newRow("a word in the title and a tip counts once, menu order") << "file"
+        << QStringList{"Open...", "Image Size", "Export", "Print"};
+    QTest::newRow("every word in the tip") << "copy image" << QStringList{"Export"};
+    QTest::newRow("tips are not searched for letters with gaps") << "cpy" << QStringList{};
+    QTest::newRow("words across caption and tip") << "open image" << QStringList{"Open..."};
+}
+
+void TestItemSearch::statusTipsRankBelowCaptionsAndPaths()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, ranked);
+    const QString file = QStringLiteral("File") + zembra::detail::kPathSeparator.toString();
+    QStringList paths;
+    for (const char *caption : {"Open...", "Image Size", "Export", "Print"})
+        paths << file + QLatin1String(caption);
+    const zembra::detail::ItemSearch search(
+        paths,
+        {QStringLiteral("Open an image file"), QString(),
+         QStringLiteral("Save a copy as an image"), QStringLiteral("Print the image on paper")});
+    QStringList found;
+    for (const qsizetype position : search.match(query))
+        found << search.path(position).mid(file.size());
+    QCOMPARE(found, ranked);
 }
 
 QTEST_APPLESS_MAIN(TestItemSearch)

@@ -6,15 +6,19 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
+#include <functional>
 #include <memory>
 
 using zembra::ItemKind;
@@ -90,6 +94,9 @@ private slots:
     void cleanup() { testsupport::verifyNoWindowLeft(); }
     void shortcutsBeatAFocusedTextBox_data();
     void shortcutsBeatAFocusedTextBox();
+    void editingKeysFollowTheBarsRule_data();
+    void editingKeysFollowTheBarsRule();
+    void submenuStartsEmptyAndKeepsItsMenu();
     void noShortcutChoosesAnItemUnderAnUnreachableHead_data();
     void noShortcutChoosesAnItemUnderAnUnreachableHead();
     void buildAndUnbuild_data();
@@ -157,6 +164,7 @@ void tst_MenuBar::shortcutsBeatAFocusedTextBox()
     QFETCH(bool, visible);
 
     Window w;
+    w.bar->setEditingKeyRule(zembra::EditingKeyRule::ItemWins);
     QAction *edit = w.bar->addMenu(QStringLiteral("&Edit"));
     QAction *item = w.bar->add(edit, {.text = QStringLiteral("&It"), .shortcuts = shortcuts,
                                       .enabled = enabled, .visible = visible});
@@ -183,6 +191,137 @@ void tst_MenuBar::shortcutsBeatAFocusedTextBox()
         else
             QVERIFY(w.edit->hasSelectedText());
     }
+}
+
+void tst_MenuBar::editingKeysFollowTheBarsRule_data()
+{
+    QTest::addColumn<QString>("widget"); // the focused text widget's class
+    QTest::addColumn<bool>("itemWins");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QKeySequence>("typed");
+    QTest::addColumn<bool>("editingKey"); // whether the widget claims it
+
+    using Key = QKeySequence;
+    const QList<std::pair<const char *, Key>> keys = {
+        {"Ctrl+A", Key(Qt::CTRL | Qt::Key_A)},
+        {"Ctrl+C", Key(Qt::CTRL | Qt::Key_C)},
+        {"Ctrl+V", Key(Qt::CTRL | Qt::Key_V)},
+        {"Ctrl+X", Key(Qt::CTRL | Qt::Key_X)},
+        {"Ctrl+Z", Key(Qt::CTRL | Qt::Key_Z)},
+        {"Delete", Key(Qt::Key_Delete)},
+    };
+    for (const char *widget : {"QLineEdit", "QPlainTextEdit"}) {
+        for (const bool itemWins : {false, true}) {
+            const char *rule = itemWins ? "item wins" : "Qt's rule";
+            for (const auto &[name, key] : keys)
+                QTest::addRow("%s, %s, %s", widget, rule, name) << widget << itemWins << key << key << true;
+            QTest::addRow("%s, %s, Ctrl+S, no editing key", widget, rule)
+                << widget << itemWins << Key(Qt::CTRL | Qt::Key_S) << Key(Qt::CTRL | Qt::Key_S) << false;
+            // The item's "+" read from a "+" typed with Shift: the box types it.
+            QTest::addRow("%s, %s, + typed with Shift", widget, rule)
+                << widget << itemWins << Key(Qt::Key_Plus) << Key(Qt::SHIFT | Qt::Key_Plus) << true;
+        }
+    }
+}
+
+void tst_MenuBar::editingKeysFollowTheBarsRule()
+{
+    QFETCH(QString, widget);
+    QFETCH(bool, itemWins);
+    QFETCH(QKeySequence, key);
+    QFETCH(QKeySequence, typed);
+    QFETCH(bool, editingKey);
+
+    Window w;
+    QCOMPARE(w.bar->editingKeyRule(), zembra::EditingKeyRule::WidgetKeeps);
+    if (itemWins)
+        w.bar->setEditingKeyRule(zembra::EditingKeyRule::ItemWins);
+    QCOMPARE(w.bar->editingKeyRule(), itemWins ? zembra::EditingKeyRule::ItemWins
+                                               : zembra::EditingKeyRule::WidgetKeeps);
+    // "hello", typed (so Undo has work), with "hel" selected: every editing key changes
+    // the text, the selection or the clipboard, so whether the widget acted is seen.
+    QWidget *box = nullptr;
+    std::function<QString()> text;
+    std::function<QString()> selected;
+    std::function<void()> select;
+    if (widget == u"QLineEdit") {
+        auto *line = new QLineEdit;
+        select = [line] { line->setSelection(0, 3); };
+        text = [line] { return line->text(); };
+        selected = [line] { return line->selectedText(); };
+        box = line;
+    } else {
+        auto *plain = new QPlainTextEdit;
+        select = [plain] {
+            QTextCursor cursor = plain->textCursor();
+            cursor.setPosition(0);
+            cursor.setPosition(3, QTextCursor::KeepAnchor);
+            plain->setTextCursor(cursor);
+        };
+        text = [plain] { return plain->toPlainText(); };
+        selected = [plain] { return plain->textCursor().selectedText(); };
+        box = plain;
+    }
+    w.window->setCentralWidget(box); // deletes the fixture's line edit
+    w.edit = nullptr;
+    QAction *edit = w.bar->addMenu(QStringLiteral("&Edit"));
+    QVERIFY(w.bar->addItem(edit, QStringLiteral("&It"), key));
+    QVERIFY(w.showActive());
+    box->setFocus();
+    QVERIFY(QTest::qWaitFor([box] { return box->hasFocus(); }));
+    QTest::keyClicks(box, QStringLiteral("hello"));
+    select();
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+
+    QTest::keyClick(box, typed[0].key(), typed[0].keyboardModifiers());
+    QTest::qWait(0);
+
+    const bool itemTakesIt = itemWins || !editingKey;
+    QCOMPARE(chosen.size(), itemTakesIt ? 1 : 0);
+    const bool untouched = text() == u"hello" && selected() == u"hel" &&
+                           QApplication::clipboard()->text() == u"clip";
+    QCOMPARE(untouched, itemTakesIt);
+}
+
+void tst_MenuBar::submenuStartsEmptyAndKeepsItsMenu()
+{
+    Window w;
+    QAction *file = w.bar->addMenu(QStringLiteral("&File"), QStringLiteral("file"));
+    QAction *recent = w.bar->addMenu(file, QStringLiteral("Open &Recent"), QStringLiteral("recent"));
+    QAction *title = w.bar->addMenu(nullptr, QStringLiteral("&Window"));
+    QVERIFY(recent && title);
+    QVERIFY(recent->menu() && recent->menu()->actions().isEmpty());
+    QVERIFY(title->menu() && title->menu()->actions().isEmpty());
+    QCOMPARE(w.bar->parentItem(recent), file);
+    QCOMPARE(w.bar->key(recent), "recent");
+    QCOMPARE(w.outline(), "1 &File(2 Open &Recent()) 3 &Window()");
+    w.checkLookups();
+
+    // Filled when it opens, emptied again: the menu stays, unlike that of a head that got
+    // its menu from its first child.
+    QAction *added = nullptr;
+    connect(recent->menu(), &QMenu::aboutToShow, w.bar, [&] {
+        added = w.bar->addItem(recent, QStringLiteral("a.png"));
+    });
+    QVERIFY(w.showActive());
+    recent->menu()->popup(QPoint(0, 0));
+    QVERIFY(added);
+    recent->menu()->close();
+    QCOMPARE(w.outline(), "1 &File(2 Open &Recent(4 a.png)) 3 &Window()");
+    QVERIFY(w.bar->remove(added));
+    QVERIFY(recent->menu() && recent->menu()->actions().isEmpty());
+    QAction *plain = w.bar->addItem(file, QStringLiteral("&More"));
+    QVERIFY(w.bar->remove(w.bar->addItem(plain, QStringLiteral("x"))));
+    QVERIFY(!plain->menu());
+
+    // A submenu head is never chosen, and it cannot be added under a separator.
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+    recent->trigger();
+    QCOMPARE(chosen.size(), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("separator"));
+    QVERIFY(!w.bar->addMenu(w.bar->addSeparator(file), QStringLiteral("No")));
+    w.checkLookups();
 }
 
 void tst_MenuBar::noShortcutChoosesAnItemUnderAnUnreachableHead_data()
@@ -215,6 +354,7 @@ void tst_MenuBar::noShortcutChoosesAnItemUnderAnUnreachableHead()
     QFETCH(bool, hidden);
 
     Window w;
+    w.bar->setEditingKeyRule(zembra::EditingKeyRule::ItemWins);
     QAction *title = w.bar->addMenu(QStringLiteral("&Edit"));
     QAction *head = w.bar->addItem(title, QStringLiteral("&More"));
     QAction *item = w.bar->add(head, {.kind = ItemKind::Check, .text = QStringLiteral("&It"),
@@ -350,6 +490,7 @@ void tst_MenuBar::failuresWarnAndChangeNothing()
 void tst_MenuBar::changesThroughTheActionReachEverythingShown()
 {
     Window w;
+    w.bar->setEditingKeyRule(zembra::EditingKeyRule::ItemWins);
     QAction *debug = w.bar->addMenu(QStringLiteral("&Debug"));
     QAction *item = w.bar->addItem(debug, QStringLiteral("&BreakPoints"),
                                    QKeySequence(Qt::CTRL | Qt::Key_B));

@@ -2,8 +2,10 @@
 #include "../support/menubarwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +67,8 @@ private slots:
     void openSearchNeedsAShownWindow();
     void handlerMayDeleteTheWindow_data();
     void handlerMayDeleteTheWindow();
+    void findsWhatOpeningTheMenusWouldShow_data();
+    void findsWhatOpeningTheMenusWouldShow();
 };
 
 void tst_MenuBarSearch::defaultShortcutOpensAndChoosingIsChoosingTheItem()
@@ -198,6 +202,69 @@ void tst_MenuBarSearch::handlerMayDeleteTheWindow()
     }
     QTRY_COMPARE(clicks, 1);
     QVERIFY(!host);
+}
+
+void tst_MenuBarSearch::findsWhatOpeningTheMenusWouldShow_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("said"); // the current match as a screen reader hears it
+    QTest::addColumn<bool>("radio");
+
+    QTest::newRow("an item a submenu adds when it opens")
+        << "a.png" << u"Image \u25B8 Open Recent \u25B8 a.png, 1 of 3"_qs << false;
+    QTest::newRow("in a submenu that one filled when it opened")
+        << "deep" << u"Image \u25B8 Open Recent \u25B8 Older \u25B8 deep.png, 1 of 2"_qs << false;
+    QTest::newRow("a status tip's word, the tip said after the path")
+        << "copy" << u"Image \u25B8 Export, Save a copy in another format, 1 of 1"_qs << false;
+    QTest::newRow("a caption's word above a status tip's")
+        << "open" << u"Image \u25B8 Open..., Open an image file, 1 of 4"_qs << false;
+    QTest::newRow("a radio item with its mark")
+        << "100" << u"Display \u25B8 Zoom \u25B8 100%, checked, 1 of 1"_qs << true;
+}
+
+void tst_MenuBarSearch::findsWhatOpeningTheMenusWouldShow()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, said);
+    QFETCH(bool, radio);
+    Host host;
+    MenuBar &bar = *host.bar;
+    QAction *image = bar.addMenu(QStringLiteral("&Image"));
+    bar.addItem(image, QStringLiteral("&Open..."))->setStatusTip(QStringLiteral("Open an image file"));
+    QAction *recent = bar.addMenu(image, QStringLiteral("Open &Recent"));
+    QAction *exportItem = bar.addItem(image, QStringLiteral("&Export"));
+    exportItem->setStatusTip(QStringLiteral("Save a copy in another format"));
+    // Filled each time it opens, as a recent-files menu is: the old entries go first.
+    int filled = 0;
+    QList<QAction *> entries;
+    connect(recent->menu(), &QMenu::aboutToShow, &bar, [&] {
+        ++filled;
+        for (QAction *entry : std::as_const(entries))
+            bar.remove(entry);
+        entries = {bar.addItem(recent, QStringLiteral("a.png")), bar.addItem(recent, QStringLiteral("b.png"))};
+        QAction *older = bar.addMenu(recent, QStringLiteral("Older"));
+        entries << older;
+        connect(older->menu(), &QMenu::aboutToShow, &bar,
+                [&bar, older] { if (older->menu()->isEmpty()) bar.addItem(older, QStringLiteral("deep.png")); });
+    });
+    QActionGroup zoom(nullptr);
+    QAction *levels = bar.addMenu(bar.addMenu(QStringLiteral("&Display")), QStringLiteral("&Zoom"));
+    for (const char *level : {"50%", "100%", "200%"})
+        bar.add(levels, {.text = QString::fromLatin1(level), .checked = qstrcmp(level, "100%") == 0,
+                         .group = &zoom});
+    QVERIFY(host.showWithFocusInBox());
+
+    for (int open = 1; open <= 2; ++open) {
+        bar.openSearch();
+        QVERIFY(host.popupOpen());
+        QCOMPARE(filled, open);
+        QTest::keyClicks(host.filter(), query);
+        QCOMPARE(host.filter()->accessibleDescription(), said);
+        const auto *list = host.window->findChild<QListView *>(QStringLiteral("zembraSearchList"));
+        QCOMPARE(list->currentIndex().data(Qt::UserRole + 4).toBool(), radio); // drawn as a radio mark
+        QTest::keyClick(host.filter(), Qt::Key_Escape);
+        QVERIFY(!host.popupOpen());
+    }
 }
 
 QTEST_MAIN(tst_MenuBarSearch)

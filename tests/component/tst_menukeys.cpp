@@ -3,6 +3,7 @@
 #include "../support/menubarwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -194,6 +195,8 @@ private slots:
     void spaceDoesWhatAStockMenuDoes();
     void disabledItemsAreReachedButNeverChosen();
     void chosenByKeyboard();
+    void submenuFilledWhenItOpens_data();
+    void submenuFilledWhenItOpens();
     void lateAltPressKeepsTheMenuItOpened();
     void homeAndEndGoWhereTheArrowsStart_data();
     void homeAndEndGoWhereTheArrowsStart();
@@ -309,6 +312,50 @@ void TestMenuKeys::chosenByKeyboard()
     QTest::keyClick(sub, Qt::Key_P);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(host.numberOf(spy[0][0]), 5);
+}
+
+void TestMenuKeys::submenuFilledWhenItOpens_data()
+{
+    QTest::addColumn<bool>("fills");
+    QTest::newRow("filled in aboutToShow") << true;
+    QTest::newRow("left empty") << false;
+}
+
+void TestMenuKeys::submenuFilledWhenItOpens()
+{
+    QFETCH(bool, fills);
+    MenuBarWindow host;
+    QAction *title = host.bar->addMenu(QStringLiteral("&File"));
+    QAction *recent = host.bar->addMenu(title, QStringLiteral("Open &Recent"));
+    host.bar->addItem(title, QStringLiteral("&Quit"));
+    connect(recent->menu(), &QMenu::aboutToShow, host.bar, [&] {
+        if (fills && recent->menu()->isEmpty())
+            host.bar->addItem(recent, QStringLiteral("&a.png"));
+    });
+    // Empty as it is, the submenu draws and takes keys as the bar's other menus do.
+    QCOMPARE(recent->menu()->style(), title->menu()->style());
+    QVERIFY(host.showActive());
+    QSignalSpy spy(host.bar, &MenuBar::itemChosen);
+
+    QTest::keyClick(host.window.get(), Qt::Key_F, Qt::AltModifier);
+    QMenu *file = title->menu();
+    QTRY_VERIFY(file->isVisible());
+    QCOMPARE(file->activeAction(), recent);
+    // Right opens the head, as it opens one that had its items from the start; the head
+    // itself is never chosen.
+    QTest::keyClick(file, Qt::Key_Right);
+    if (fills) {
+        QTRY_VERIFY(recent->menu()->isVisible());
+        QTest::keyClick(recent->menu(), Qt::Key_A);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].value<QAction *>()->text(), "&a.png");
+    } else {
+        QTest::qWait(0);
+        QCOMPARE(spy.size(), 0);
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                          : static_cast<QWidget *>(file),
+                        Qt::Key_Escape);
+    }
 }
 
 void TestMenuKeys::lateAltPressKeepsTheMenuItOpened()

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QActionGroup;
 class QMainWindow;
 class QMenuBar;
 class QSettings;
@@ -32,7 +33,28 @@ class MenuBarPrivate;
 enum class ItemKind {
     Normal,   ///< An ordinary item: chosen by a click, its shortcut or its access key.
     Check,    ///< A check item: choosing it toggles its check mark.
-    Separator ///< A line between groups of items; never chosen, has no text.
+    Separator, ///< A line between groups of items; never chosen, has no text.
+    /// A submenu head (or a title on the bar) whose menu() exists from the start, empty,
+    /// and stays while its last child goes: for a menu a program fills in
+    /// QMenu::aboutToShow. Never chosen itself.
+    Submenu
+};
+
+/**
+ * @brief Who gets a key that a focused text widget uses for editing (Ctrl+A, Ctrl+C,
+ *        Ctrl+V, Ctrl+X, Ctrl+Z, Delete, Backspace, …) when an item has it as its shortcut.
+ *
+ * Qt's text widgets (QLineEdit, QTextEdit, QPlainTextEdit, a spin box's line) claim such
+ * keys while they have the focus, through QEvent::ShortcutOverride.
+ */
+enum class EditingKeyRule {
+    /// Qt's rule, the default: the focused widget keeps its editing keys, and the item's
+    /// shortcut acts while the focus is anywhere else.
+    WidgetKeeps,
+    /// The item's shortcut wins everywhere in the window: an item that can be chosen is
+    /// chosen even while a text widget that would use the key has the focus, so a shortcut
+    /// shown in a menu never does something else.
+    ItemWins
 };
 
 /**
@@ -45,7 +67,7 @@ enum class ItemKind {
  * @endcode
  */
 struct ItemOptions {
-    /// Normal, check item or separator.
+    /// Normal, check item, separator or submenu.
     ItemKind kind = ItemKind::Normal;
     /// A name for MenuBar::find(): empty for most items, otherwise unique in the bar.
     QString key;
@@ -60,19 +82,33 @@ struct ItemOptions {
      * sequence, and sequences of several key combinations. The first is the one shown.
      */
     QList<QKeySequence> shortcuts;
-    /// The check mark a check item starts with; ignored for other kinds.
+    /// The mark a check item (or an item joining `group`) starts with; ignored otherwise.
     bool checked = false;
     /// Whether the item can be chosen.
     bool enabled = true;
     /// Whether the item is shown.
     bool visible = true;
+    /**
+     * A group for the item to join (QActionGroup::addAction()), not owned by the bar; an
+     * exclusive group (the default of QActionGroup) makes it a radio item, checkable, with
+     * `checked` as its first state. Ignored for separators and submenus. A program may as
+     * well add the returned action to a group of its own later.
+     */
+    QActionGroup *group = nullptr;
 };
 
 /**
  * @brief A menu bar for a QMainWindow whose items are QActions.
  *
  * Items are added under a parent: `nullptr` for a title on the bar, or any item that is not
- * a separator, whose first child turns it into a submenu head. The bar owns every item's
+ * a separator, whose first child turns it into a submenu head. addMenu(QAction *, const
+ * QString &, const QString &) makes a head whose menu exists at once, empty, for a menu
+ * that a program fills when it opens (QMenu::aboutToShow); the search popup emits
+ * aboutToShow on every shown menu before it lists the items, so it finds what the user
+ * would see on opening the menus (it emits no aboutToHide). Items of an exclusive
+ * QActionGroup (QActionGroup::isExclusive()) are radio items: drawn so by Qt's menus,
+ * given to screen readers as radio buttons with their checked state, and shown with a
+ * radio mark in the search popup. The bar owns every item's
  * QAction and every menu. An item is changed through its QAction (`setText()`,
  * `setIcon()`, `setShortcut()`, `setChecked()`, `setEnabled()`, `setVisible()`), and
  * everything the bar shows follows at once: the menus, the search popup, the
@@ -86,14 +122,16 @@ struct ItemOptions {
  * Beyond its own widgets the bar installs, for as long as it lives:
  * - an application-wide event filter that looks only at key events addressed to widgets
  *   of its window. A focused text box claims keys such as Ctrl+C or Delete before any
- *   shortcut sees them; the filter lets the shortcut of an item that can be chosen win
- *   there, so an item's shown shortcut always chooses it. An item can be chosen while it
- *   and every head above it up to the bar are enabled and shown, however it is chosen. The same filter opens the search popup
+ *   shortcut sees them; editingKeyRule() decides whether it keeps them (Qt's rule, the
+ *   default) or the shortcut of an item that can be chosen wins there. An item can be
+ *   chosen while it and every head above it up to the bar are enabled and shown, however
+ *   it is chosen. The same filter opens the search popup
  *   (searchShortcut()) and makes F10 enter keyboard mode, unless an item owns those keys;
  * - on X11, a native event filter that takes the keymap's console-switch keys
  *   (XF86Switch_VT_1..12) reaching the window as the Ctrl+Alt+F1..F12 they were typed as;
  * - once per process, an accessibility factory that describes the bar's items and menus
- *   (check items as check boxes, announcing each toggle); it stays installed and describes
+ *   (check items as check boxes, radio items as radio buttons, announcing each toggle;
+ *   every shortcut in the GTK form AT-SPI readers speak, such as `<Control>plus`); it stays installed and describes
  *   nothing once no bar lives;
  * - a proxy of the application's style on the bar that highlights the current title in
  *   keyboard mode (after a lone Alt tap, F10, or Escape out of a menu).
@@ -137,8 +175,18 @@ public:
      */
     QAction *insert(QAction *before, const ItemOptions &item);
 
-    /// Adds a title on the bar; the items added under it make its menu.
+    /// Adds a title on the bar; the items added under it make its menu, which exists from
+    /// the first of them on.
     QAction *addMenu(const QString &text, const QString &key = QString());
+    /**
+     * @brief Adds a submenu head under `parent` (a title on the bar for `nullptr`) whose
+     *        menu() exists at once, empty, and stays when its last child is removed.
+     *
+     * For a menu filled when it opens: connect to `head->menu()`'s QMenu::aboutToShow and
+     * add (and remove) its items there with this bar's calls. As add() with
+     * ItemKind::Submenu. @return the head's action; `nullptr` as for add().
+     */
+    QAction *addMenu(QAction *parent, const QString &text, const QString &key = QString());
     /// Adds an ordinary item under `parent`, as add() does.
     QAction *addItem(QAction *parent, const QString &text,
                      const QKeySequence &shortcut = QKeySequence(), const QString &key = QString());
@@ -156,7 +204,8 @@ public:
      * @brief Removes an item, and with it its submenu and every item in it.
      *
      * Their numbers and keys are gone: numbers are never given again, keys are free. A
-     * head whose last child goes becomes an ordinary item. The actions are deleted from
+     * head whose last child goes becomes an ordinary item, unless it was made
+     * as a submenu (ItemKind::Submenu, addMenu() with a parent), which keeps its empty menu. The actions are deleted from
      * the event loop, so an item may remove itself from its own handler; do not use them
      * after this call.
      * @return `false` when `item` is not an item of this bar.
@@ -187,6 +236,17 @@ public:
     void setFont(const QFont &font);
     /// Goes back to the application's font.
     void unsetFont();
+
+    /**
+     * @brief Sets who gets a key that a focused text widget uses for editing and an item
+     *        has as its shortcut; EditingKeyRule::WidgetKeeps (Qt's rule) until changed.
+     *
+     * Takes effect with the next key. Keys a text widget does not claim (Ctrl+S, F5, …)
+     * reach the item's shortcut under either rule.
+     */
+    void setEditingKeyRule(EditingKeyRule rule);
+    /// Who gets a key that a focused text widget uses for editing; see setEditingKeyRule().
+    EditingKeyRule editingKeyRule() const;
 
     /**
      * @brief Sets the key combination that opens the search popup while the focus is

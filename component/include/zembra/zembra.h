@@ -348,7 +348,9 @@ struct SavedSettings {
  *
  * Create it as a child of a widget inside a QMainWindow; it puts a zembra::MenuBar on that
  * window (which see for the filters and the accessibility factory it installs), so the bar
- * spans the window's width above the client area. Its own rectangle draws nothing.
+ * spans the window's width above the client area. Its own rectangle draws nothing. Its
+ * bar's shortcuts win over a focused text box's editing keys (EditingKeyRule::ItemWins),
+ * as the contract has it: a shortcut a menu shows always chooses its item.
  */
 class ZEMBRA_EXPORT Zembra : public QWidget {
     Q_OBJECT

@@ -22,7 +22,7 @@ namespace zembra::detail {
 namespace {
 
 // The access letter of an action's text in lower case, as GTK names keys; "" for none.
-[[maybe_unused]] QString accessKeyName(const QAction *action)
+QString accessKeyName(const QAction *action)
 {
     const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
     if (mnemonic.isEmpty())
@@ -31,47 +31,105 @@ namespace {
     return key.size() == 1 ? key.toLower() : QString();
 }
 
-// A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Alt>F12"), the form that
-// readers on AT-SPI turn into words; "" for none or a key with no X name here.
-[[maybe_unused]] QString gtkAccelerator(const QKeySequence &shortcut)
+// The X keysym name of a key as GTK's accelerators spell it ("a", "plus", "Page_Up",
+// "KP_Add"), or "" for a key that has none. Keys of a character without a name of their
+// own go by the code point ("U20AC"), a name X and GTK read as that character's keysym.
+QString keysymName(Qt::Key key, bool keypad)
 {
-    if (shortcut.isEmpty())
-        return {};
-    const QKeyCombination keys = shortcut[0];
-    const Qt::Key key = keys.key();
-    QString name;
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        name = QChar(u'a' + (key - Qt::Key_A));
-    else if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        name = QChar(u'0' + (key - Qt::Key_0));
-    else if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
-    else {
-        // The other keys the component's key table knows, by their X key names.
-        static const QHash<int, const char *> names = {
-            {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "KP_Enter"}, {Qt::Key_Escape, "Escape"},
-            {Qt::Key_Tab, "Tab"},       {Qt::Key_Space, "space"},    {Qt::Key_Backspace, "BackSpace"},
-            {Qt::Key_Insert, "Insert"}, {Qt::Key_Delete, "Delete"},  {Qt::Key_Home, "Home"},
-            {Qt::Key_End, "End"},       {Qt::Key_PageUp, "Page_Up"}, {Qt::Key_PageDown, "Page_Down"},
-            {Qt::Key_Left, "Left"},     {Qt::Key_Up, "Up"},          {Qt::Key_Right, "Right"},
-            {Qt::Key_Down, "Down"},
+    if (keypad) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return QStringLiteral("KP_%1").arg(int(key - Qt::Key_0));
+        static const QHash<int, const char *> pad = {
+            {Qt::Key_Plus, "KP_Add"},       {Qt::Key_Minus, "KP_Subtract"},
+            {Qt::Key_Asterisk, "KP_Multiply"}, {Qt::Key_Slash, "KP_Divide"},
+            {Qt::Key_Period, "KP_Decimal"}, {Qt::Key_Comma, "KP_Separator"},
+            {Qt::Key_Equal, "KP_Equal"},    {Qt::Key_Enter, "KP_Enter"},
         };
-        name = QLatin1String(names.value(key, ""));
+        if (const char *name = pad.value(key, nullptr))
+            return QLatin1String(name);
     }
-    if (name.isEmpty())
-        return {};
-    const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
-    QString prefix;
-    if (modifiers & Qt::ShiftModifier)
-        prefix += QStringLiteral("<Shift>");
-    if (modifiers & Qt::ControlModifier)
-        prefix += QStringLiteral("<Control>");
-    if (modifiers & Qt::AltModifier)
-        prefix += QStringLiteral("<Alt>");
-    if (modifiers & Qt::MetaModifier)
-        prefix += QStringLiteral("<Super>");
-    return prefix + name;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QChar(u'a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return QChar(u'0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    static const QHash<int, const char *> names = {
+        // Printable ASCII, by the names of X's keysym table.
+        {Qt::Key_Space, "space"}, {Qt::Key_Exclam, "exclam"}, {Qt::Key_QuoteDbl, "quotedbl"},
+        {Qt::Key_NumberSign, "numbersign"}, {Qt::Key_Dollar, "dollar"}, {Qt::Key_Percent, "percent"},
+        {Qt::Key_Ampersand, "ampersand"}, {Qt::Key_Apostrophe, "apostrophe"},
+        {Qt::Key_ParenLeft, "parenleft"}, {Qt::Key_ParenRight, "parenright"},
+        {Qt::Key_Asterisk, "asterisk"}, {Qt::Key_Plus, "plus"}, {Qt::Key_Comma, "comma"},
+        {Qt::Key_Minus, "minus"}, {Qt::Key_Period, "period"}, {Qt::Key_Slash, "slash"},
+        {Qt::Key_Colon, "colon"}, {Qt::Key_Semicolon, "semicolon"}, {Qt::Key_Less, "less"},
+        {Qt::Key_Equal, "equal"}, {Qt::Key_Greater, "greater"}, {Qt::Key_Question, "question"},
+        {Qt::Key_At, "at"}, {Qt::Key_BracketLeft, "bracketleft"}, {Qt::Key_Backslash, "backslash"},
+        {Qt::Key_BracketRight, "bracketright"}, {Qt::Key_AsciiCircum, "asciicircum"},
+        {Qt::Key_Underscore, "underscore"}, {Qt::Key_QuoteLeft, "grave"},
+        {Qt::Key_BraceLeft, "braceleft"}, {Qt::Key_Bar, "bar"}, {Qt::Key_BraceRight, "braceright"},
+        {Qt::Key_AsciiTilde, "asciitilde"},
+        // Keys that type no character.
+        {Qt::Key_Escape, "Escape"}, {Qt::Key_Tab, "Tab"}, {Qt::Key_Backtab, "ISO_Left_Tab"},
+        {Qt::Key_Backspace, "BackSpace"}, {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "KP_Enter"},
+        {Qt::Key_Insert, "Insert"}, {Qt::Key_Delete, "Delete"}, {Qt::Key_Pause, "Pause"},
+        {Qt::Key_Print, "Print"}, {Qt::Key_SysReq, "Sys_Req"}, {Qt::Key_Clear, "Clear"},
+        {Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}, {Qt::Key_Left, "Left"}, {Qt::Key_Up, "Up"},
+        {Qt::Key_Right, "Right"}, {Qt::Key_Down, "Down"}, {Qt::Key_PageUp, "Page_Up"},
+        {Qt::Key_PageDown, "Page_Down"}, {Qt::Key_CapsLock, "Caps_Lock"},
+        {Qt::Key_NumLock, "Num_Lock"}, {Qt::Key_ScrollLock, "Scroll_Lock"}, {Qt::Key_Menu, "Menu"},
+        {Qt::Key_Help, "Help"}, {Qt::Key_Undo, "Undo"}, {Qt::Key_Redo, "Redo"},
+        {Qt::Key_Find, "Find"}, {Qt::Key_Cancel, "Cancel"}, {Qt::Key_Select, "Select"},
+        {Qt::Key_Execute, "Execute"},
+        // Multimedia and browser keys, by the names X gives them.
+        {Qt::Key_Back, "XF86Back"}, {Qt::Key_Forward, "XF86Forward"}, {Qt::Key_Stop, "XF86Stop"},
+        {Qt::Key_Refresh, "XF86Refresh"}, {Qt::Key_VolumeDown, "XF86AudioLowerVolume"},
+        {Qt::Key_VolumeMute, "XF86AudioMute"}, {Qt::Key_VolumeUp, "XF86AudioRaiseVolume"},
+        {Qt::Key_MediaPlay, "XF86AudioPlay"}, {Qt::Key_MediaStop, "XF86AudioStop"},
+        {Qt::Key_MediaPrevious, "XF86AudioPrev"}, {Qt::Key_MediaNext, "XF86AudioNext"},
+        {Qt::Key_MediaPause, "XF86AudioPause"}, {Qt::Key_HomePage, "XF86HomePage"},
+        {Qt::Key_Search, "XF86Search"}, {Qt::Key_Favorites, "XF86Favorites"},
+        {Qt::Key_Calculator, "XF86Calculator"}, {Qt::Key_Sleep, "XF86Sleep"},
+        {Qt::Key_ZoomIn, "XF86ZoomIn"}, {Qt::Key_ZoomOut, "XF86ZoomOut"}, {Qt::Key_Copy, "XF86Copy"},
+        {Qt::Key_Cut, "XF86Cut"}, {Qt::Key_Paste, "XF86Paste"},
+    };
+    if (const char *name = names.value(key, nullptr))
+        return QLatin1String(name);
+    // Any other character key: Qt names it by its upper-case code point.
+    if (key > Qt::Key_AsciiTilde && key <= 0x10ffff) {
+        const char32_t lower = QChar::toLower(char32_t(key));
+        if (QChar::isPrint(lower))
+            return u'U' + QString::number(uint(lower), 16).toUpper().rightJustified(4, u'0');
+    }
+    return {};
 }
+
+} // namespace
+
+QString gtkAccelerator(const QKeySequence &shortcut)
+{
+    QStringList combinations;
+    for (int i = 0; i < shortcut.count(); ++i) {
+        const QKeyCombination keys = shortcut[i];
+        const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
+        const QString name = keysymName(keys.key(), modifiers.testFlag(Qt::KeypadModifier));
+        if (name.isEmpty())
+            return {};
+        QString prefix;
+        if (modifiers & Qt::ShiftModifier)
+            prefix += QStringLiteral("<Shift>");
+        if (modifiers & Qt::ControlModifier)
+            prefix += QStringLiteral("<Control>");
+        if (modifiers & Qt::AltModifier)
+            prefix += QStringLiteral("<Alt>");
+        if (modifiers & Qt::MetaModifier)
+            prefix += QStringLiteral("<Super>");
+        combinations << prefix + name;
+    }
+    return combinations.join(u' ');
+}
+
+namespace {
 
 // The bar or the menu that shows the action. The component puts each action into exactly
 // one; the bar's overflow menu may hold it too, and the bar comes first.
@@ -102,7 +160,9 @@ QMenuBar *barOf(const QAction *action)
 
 // One item action of a MenuBar, in its menu or on the bar. Qt's own interface for menu
 // items reports a check item as a plain menu item (checked, but not checkable), so this
-// one reports it as a check box, the role through which Qt's bridges say "checkable".
+// one reports it as a check box, the role through which Qt's bridges say "checkable", and
+// an item of an exclusive group as a radio button (Qt 6.4's AT-SPI bridge maps no role of
+// its own to a radio menu item).
 // Everything else reads as Qt's own interface reads: name, shortcut, enabled, shown,
 // focused while highlighted, the submenu as its one child.
 class ItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -183,7 +243,9 @@ public:
             return QAccessible::MenuItem;
         if (m_action->isSeparator())
             return QAccessible::Separator;
-        return m_action->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
+        if (!m_action->isCheckable())
+            return QAccessible::MenuItem;
+        return isRadio(*m_action) ? QAccessible::RadioButton : QAccessible::CheckBox;
     }
 
     QAccessible::State state() const override
@@ -358,10 +420,12 @@ QAccessibleInterface *itemFactory(const QString &className, QObject *object)
         return isItem(action) ? new ItemAccessible(action) : nullptr;
     }
     if (className == QLatin1String("QMenu")) {
-        // A component's menu holds its items from the moment it is made.
+        // A component's menu is headed by an item from the moment it is made, empty or not.
         auto *menu = static_cast<QMenu *>(object);
+        QAction *head = menu->menuAction();
         const QList<QAction *> actions = menu->actions();
-        return !actions.isEmpty() && isItem(actions.first()) ? new MenuAccessible(menu) : nullptr;
+        const bool ours = (head && isItem(head)) || (!actions.isEmpty() && isItem(actions.first()));
+        return ours ? new MenuAccessible(menu) : nullptr;
     }
     return nullptr;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 class QAction;
+class QKeySequence;
+class QString;
 
 namespace zembra::detail {
 
@@ -18,5 +20,11 @@ void installItemAccessibility(bool (*isItem)(const QAction *));
 // announce() from the event loop: chosen from a menu, the item has left the screen before
 // its mark changes, and readers speak only the state of what has the focus.
 void announceToggles(QAction *action);
+
+// A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Control>plus", "Pause"),
+// the form in which readers on AT-SPI speak a menu item's shortcut: every key by its X
+// keysym name, combinations of a longer sequence joined by a space; "" for an empty
+// sequence or one with a key that has no keysym.
+QString gtkAccelerator(const QKeySequence &shortcut);
 
 } // namespace zembra::detail

@@ -1,6 +1,7 @@
 #include "common/choosable.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -30,6 +31,12 @@ bool isReachable(const QAction &action)
         if (!isShown(*step) || !step->isEnabled())
             return false;
     return true;
+}
+
+bool isRadio(const QAction &action)
+{
+    const QActionGroup *group = action.actionGroup();
+    return action.isCheckable() && group && group->isExclusive();
 }
 
 bool canBeChosen(const QAction &action)

@@ -18,6 +18,10 @@ const QAction *headOf(const QAction &action);
 // to the bar (a menu opens only from a head that is). A reachable head opens its menu.
 bool isReachable(const QAction &action);
 
+// A radio item: checkable, in an exclusive QActionGroup, so that Qt's menus draw it with a
+// radio mark and checking it unchecks the others.
+bool isRadio(const QAction &action);
+
 // Choosing the item does something of its own: it is reachable and heads no submenu.
 bool canBeChosen(const QAction &action);
 

@@ -9,6 +9,7 @@
 #include "search/searchpopup.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -99,16 +100,19 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     // there is set.
     if (!options.icon.isNull())
         action->setIcon(options.icon);
+    const bool keepsMenu = options.kind == ItemKind::Submenu;
     if (options.kind == ItemKind::Separator) {
         action->setSeparator(true);
     } else {
         action->setText(options.text);
         if (!options.shortcuts.isEmpty())
             action->setShortcuts(options.shortcuts);
-        if (options.kind == ItemKind::Check) {
+        if (options.kind == ItemKind::Check || (options.group && !keepsMenu)) {
             action->setCheckable(true);
             action->setChecked(options.checked);
         }
+        if (options.group && !keepsMenu)
+            options.group->addAction(action);
     }
     action->setEnabled(options.enabled);
     action->setVisible(options.visible);
@@ -121,17 +125,21 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     announceToggles(action);
     shortcuts.add(action);
 
-    if (parentAction && !parentAction->menu()) {
-        // The first child turns its parent into a submenu head. Owned by the bar, which the
-        // window owns.
+    // The first child turns its parent into a submenu head; a submenu is one from the start.
+    // Menus are owned by the bar, which the window owns.
+    const auto giveMenu = [this](QAction *head) {
         auto *submenu = new QMenu(bar.data());
         applyFont(*submenu);
-        parentAction->setMenu(submenu);
-    }
+        head->setMenu(submenu);
+    };
+    if (parentAction && !parentAction->menu())
+        giveMenu(parentAction);
+    if (keepsMenu)
+        giveMenu(action);
     QWidget *container = parentAction ? static_cast<QWidget *>(parentAction->menu())
                                       : static_cast<QWidget *>(bar.data());
     container->insertAction(before, action);
-    m_items.push_back(Item{number, options.key, parentNumber, action});
+    m_items.push_back(Item{number, options.key, parentNumber, keepsMenu, action});
     m_numberByAction.insert(action, number);
     if (!options.key.isEmpty())
         m_numberByKey.insert(options.key, number);
@@ -176,8 +184,8 @@ bool MenuBarPrivate::remove(QAction *action, QString &why)
         }
         gone->deleteLater();
     }
-    // A head whose last child went is an ordinary item again.
-    if (Item *parent = find(parentNumber); parent && parent->action) {
+    // A head whose last child went is an ordinary item again, unless it is a submenu.
+    if (Item *parent = find(parentNumber); parent && parent->action && !parent->keepsMenu) {
         QMenu *menu = parent->action->menu();
         if (menu && menu->actions().isEmpty()) {
             parent->action->setMenu(static_cast<QMenu *>(nullptr));
@@ -354,6 +362,11 @@ QAction *MenuBar::addMenu(const QString &text, const QString &key)
     return add(nullptr, {.key = key, .text = text});
 }
 
+QAction *MenuBar::addMenu(QAction *parent, const QString &text, const QString &key)
+{
+    return add(parent, {.kind = ItemKind::Submenu, .key = key, .text = text});
+}
+
 QAction *MenuBar::addItem(QAction *parent, const QString &text, const QKeySequence &shortcut,
                           const QString &key)
 {
@@ -450,6 +463,17 @@ QMenuBar *MenuBar::menuBar() const
     return d->bar;
 }
 
+void MenuBar::setEditingKeyRule(EditingKeyRule rule)
+{
+    d->shortcuts.setItemsWinEditingKeys(rule == EditingKeyRule::ItemWins);
+}
+
+EditingKeyRule MenuBar::editingKeyRule() const
+{
+    return d->shortcuts.itemsWinEditingKeys() ? EditingKeyRule::ItemWins
+                                              : EditingKeyRule::WidgetKeeps;
+}
+
 QFont MenuBar::font() const
 {
     return d->fontSet ? d->font : QApplication::font(d->bar.data());
@@ -510,7 +534,16 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
     const detail::KeyVerdict verdict =
         event->type() == QEvent::ShortcutOverride
             ? d->shortcuts.onShortcutOverride(pressed)
-            : d->shortcuts.onKeyPress(pressed, d->bar && d->bar->isVisible());
+            : d->shortcuts.onKeyPress(pressed, d->bar && d->bar->isVisible(), [&] {
+                  // Asked as Qt asks it before any shortcut: this filter lets the question
+                  // through under Qt's rule, and only the widget answers it.
+                  const auto &key = *static_cast<QKeyEvent *>(event);
+                  QKeyEvent question(QEvent::ShortcutOverride, key.key(), key.modifiers(),
+                                     key.text(), key.isAutoRepeat(), ushort(key.count()));
+                  question.ignore();
+                  QCoreApplication::sendEvent(watched, &question);
+                  return question.isAccepted();
+              });
     switch (verdict.kind) {
     case detail::KeyVerdict::PassOn:
         return false;

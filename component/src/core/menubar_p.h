@@ -24,7 +24,8 @@ class SearchPopup;
 // - items are held in ascending number order; numbers are given once, from 1 up, and
 //   never again, so removals leave gaps;
 // - an item's parent is 0 (the bar) or a lower-numbered item that is not a separator; an
-//   item's action has a menu exactly while some item names it as parent;
+//   item's action has a menu exactly while some item names it as parent or it was made as
+//   a submenu (keepsMenu);
 // - the key index holds exactly the non-empty keys, each once; the action index and the
 //   shortcut rule hold every item's action.
 // What the user can change (text, icon, shortcuts, check mark, enabled, visible) lives in
@@ -35,6 +36,7 @@ public:
         qint32 number;
         QString key;
         qint32 parent;            // 0 for the bar
+        bool keepsMenu;           // made as ItemKind::Submenu: its menu stays while empty
         QPointer<QAction> action; // a child of the MenuBar
     };
 

@@ -374,6 +374,8 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
     // bar installs the component's translation, which the texts below need.
     d->bar = new MenuBar(host);
     d->bar->setParent(this);
+    // The contract's shortcuts act over Text1 too: a shown shortcut always chooses its item.
+    d->bar->setEditingKeyRule(EditingKeyRule::ItemWins);
     d->font = new ZembraFont(settings.font, this);
     d->bar->setFont(d->font->toQFont());
     resize(savedExtentInPixels());

@@ -76,10 +76,23 @@ std::vector<QString> queryWords(QStringView query)
     return words;
 }
 
-// Two points for each step of kind, one more when the match lies in the item's own
-// caption; -1 when the word does not match at all.
-int wordScore(QStringView path, QStringView folded, qsizetype leafStart,
-                     QStringView word)
+// The best kind of match of `word` anywhere in `text` as a substring; -1 for none.
+int bestKind(QStringView text, QStringView folded, QStringView word)
+{
+    int kind = -1;
+    for (qsizetype at = folded.indexOf(word); at >= 0 && kind < Word;
+         at = folded.indexOf(word, at + 1)) {
+        const bool starts = wordStartsAt(text, at);
+        kind = std::max(kind, !starts ? int(Substring)
+                              : wordEndsBefore(text, at + word.size()) ? int(Word)
+                                                                       : int(Prefix));
+    }
+    return kind;
+}
+
+// Two points for each step of kind in the path, one more in the item's own caption; -1
+// for no match.
+int pathScore(QStringView path, QStringView folded, qsizetype leafStart, QStringView word)
 {
     constexpr int best = Word * 2 + 1;
     int score = -1;
@@ -100,16 +113,32 @@ int wordScore(QStringView path, QStringView folded, qsizetype leafStart,
     return -1;
 }
 
+// The word's score over the whole item: the path's score doubled, plus one, or four
+// points for each step of kind in the description (no subsequences there), whichever is
+// more. So a match in the description ranks below the same kind in the path, and paths
+// rank among themselves as they would without descriptions. -1 for no match at all.
+int wordScore(QStringView path, QStringView folded, qsizetype leafStart,
+              QStringView description, QStringView foldedDescription, QStringView word)
+{
+    const int inPath = pathScore(path, folded, leafStart, word);
+    const int inDescription = bestKind(description, foldedDescription, word);
+    return std::max(inPath >= 0 ? inPath * 2 + 1 : -1, inDescription >= 0 ? inDescription * 4 : -1);
+}
+
 } // namespace
 
-ItemSearch::ItemSearch(const QStringList &paths)
+ItemSearch::ItemSearch(const QStringList &paths, const QStringList &descriptions)
 {
+    Q_ASSERT(descriptions.isEmpty() || descriptions.size() == paths.size());
     m_entries.reserve(size_t(paths.size()));
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths[i];
         const qsizetype lastSeparator = path.lastIndexOf(kPathSeparator);
         const qsizetype leafStart =
             lastSeparator < 0 ? 0 : lastSeparator + kPathSeparator.size();
-        m_entries.push_back(Entry{path, caseFolded(path), leafStart});
+        const QString description = i < descriptions.size() ? descriptions[i] : QString();
+        m_entries.push_back(
+            Entry{path, caseFolded(path), leafStart, description, caseFolded(description)});
     }
 }
 
@@ -131,7 +160,8 @@ std::vector<qsizetype> ItemSearch::match(QStringView query) const
         const Entry &entry = m_entries[size_t(position)];
         int total = 0;
         for (const QString &word : words) {
-            const int score = wordScore(entry.path, entry.folded, entry.leafStart, word);
+            const int score = wordScore(entry.path, entry.folded, entry.leafStart,
+                                        entry.description, entry.foldedDescription, word);
             if (score < 0) {
                 total = -1;
                 break;

@@ -24,12 +24,15 @@ inline constexpr QStringView kPathSeparator = u" \u25B8 ";
 // best kind of match; a match inside the item's own caption (the last part of the path)
 // scores above the same kind in a menu title. Words start after a character that is not
 // a letter or digit, and at a capital that follows a small letter, so "points" is a
-// whole word of "BreakPoints". A path's score is the sum of its words' scores. The
-// matches come best first; paths with equal scores keep the order they were given in.
+// whole word of "BreakPoints". An item may also have a description (its status tip): a
+// word that is found there as a whole word, a word's start or inside a word, scores below
+// the same kind of match in the path. A path's score is the sum of its words' scores.
+// The matches come best first; paths with equal scores keep the order they were given in.
 class ItemSearch {
 public:
     ItemSearch() = default;
-    explicit ItemSearch(const QStringList &paths);
+    // `descriptions`, when given, has one entry for each path ("" for none).
+    explicit ItemSearch(const QStringList &paths, const QStringList &descriptions = {});
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
     const QString &path(qsizetype position) const { return m_entries[size_t(position)].path; }
@@ -44,6 +47,8 @@ private:
         QString path;
         QString folded;     // path with every character case-folded, same length
         qsizetype leafStart; // where the item's own caption begins in path
+        QString description;
+        QString foldedDescription;
     };
     std::vector<Entry> m_entries;
 };

@@ -40,6 +40,13 @@ constexpr int kVisibleRows = 12;
 // How long the popup's windows take to settle as it opens, at most, before the filter
 // line's focus is told again.
 constexpr int kFocusSettleMs = 150;
+// The item's status tip, drawn under its path.
+constexpr int kTipRole = Qt::UserRole + 2;
+// Whether any listed item has a status tip: then every row has room for one, since the
+// rows are all of one height.
+constexpr int kTipsShownRole = Qt::UserRole + 3;
+// Whether the item is a radio item (its mark is Qt::CheckStateRole).
+constexpr int kRadioRole = Qt::UserRole + 4;
 
 // An item's path: the captions from the title on the bar down to the item, access marks
 // removed, joined with kPathSeparator. `prefix` is the path of the menu holding `actions`,
@@ -52,9 +59,13 @@ void collect(const QList<QAction *> &actions, const QString &prefix,
         if (!isShown(*action))
             continue;
         QString path = prefix + withoutAccessMarks(action->text());
-        if (const QMenu *menu = action->menu()) {
+        if (const QPointer<QMenu> menu = action->menu()) {
             path += kPathSeparator;
-            collect(menu->actions(), path, items);
+            // A menu that fills itself when it opens is filled now, so the list holds what
+            // the user would see there.
+            emit menu->aboutToShow();
+            if (menu)
+                collect(menu->actions(), path, items);
         } else
             items.push_back(SearchItem{action, std::move(path)});
     }
@@ -99,19 +110,49 @@ public:
                              gap(opt.fontMetrics);
             opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideMiddle, std::max(0, room));
         }
+        // With status tips the path takes the upper line of the row, the tip the lower.
+        const bool tipsShown = index.data(kTipsShownRole).toBool();
+        QRect firstLine = textRect;
+        firstLine.setBottom(textRect.top() + textRect.height() / 2 - 1);
+        if (tipsShown) {
+            opt.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+            opt.decorationAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        }
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         if (const QVariant mark = index.data(Qt::CheckStateRole); mark.isValid()) {
+            const bool radio = index.data(kRadioRole).toBool();
             QStyleOptionViewItem check = opt;
             const QRect slot = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
-            const QSize box(style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget),
-                            style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget));
+            const QSize box(style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth
+                                                     : QStyle::PM_IndicatorWidth, &opt, widget),
+                            style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight
+                                                     : QStyle::PM_IndicatorHeight, &opt, widget));
             check.rect = QRect(QPoint(), box.boundedTo(slot.size()));
-            check.rect.moveCenter(slot.center());
+            check.rect.moveCenter(QPoint(slot.center().x(),
+                                         tipsShown ? firstLine.center().y() : slot.center().y()));
             check.state &= ~QStyle::State_HasFocus;
             check.state |= mark.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
                                                                        : QStyle::State_Off;
-            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+            // A radio item shows a radio mark, as its menu does.
+            style->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton
+                                       : QStyle::PE_IndicatorItemViewItemCheck,
+                                 &check, painter, widget);
+        }
+        if (const QString tip = index.data(kTipRole).toString(); !tip.isEmpty()) {
+            const bool selected = opt.state & QStyle::State_Selected;
+            // Indented as the style indents the path above it.
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            QRect tipRect = textRect.adjusted(margin, 0, -margin, 0);
+            tipRect.setTop(textRect.top() + textRect.height() / 2);
+            painter->save();
+            painter->setFont(opt.font);
+            QColor colour = opt.palette.color(group, selected ? QPalette::HighlightedText
+                                                              : QPalette::PlaceholderText);
+            painter->setPen(colour);
+            painter->drawText(tipRect, int(Qt::AlignLeft | Qt::AlignVCenter),
+                              opt.fontMetrics.elidedText(tip, Qt::ElideRight, tipRect.width()));
+            painter->restore();
         }
         if (!shortcut.isEmpty()) {
             const bool selected = opt.state & QStyle::State_Selected;
@@ -119,7 +160,8 @@ public:
             painter->setFont(opt.font);
             painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText
                                                               : QPalette::Text));
-            painter->drawText(textRect, int(Qt::AlignRight | Qt::AlignVCenter), shortcut);
+            painter->drawText(tipsShown ? firstLine : textRect,
+                              int(Qt::AlignRight | Qt::AlignVCenter), shortcut);
             painter->restore();
         }
     }
@@ -127,6 +169,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(kTipsShownRole).toBool())
+            size.rheight() += option.fontMetrics.height();
         const QString shortcut = index.data(kShortcutRole).toString();
         if (!shortcut.isEmpty())
             size.rwidth() += option.fontMetrics.horizontalAdvance(shortcut) + gap(option.fontMetrics);
@@ -272,10 +316,16 @@ public:
         beginResetModel();
         m_items = std::move(items);
         QStringList paths;
+        QStringList tips;
         paths.reserve(qsizetype(m_items.size()));
-        for (const SearchItem &item : m_items)
+        tips.reserve(qsizetype(m_items.size()));
+        m_tipsShown = false;
+        for (const SearchItem &item : m_items) {
             paths << item.path;
-        m_search = ItemSearch(paths);
+            tips << (item.action ? item.action->statusTip() : QString());
+            m_tipsShown = m_tipsShown || !tips.constLast().isEmpty();
+        }
+        m_search = ItemSearch(paths, tips);
         // No rows until a filter is set: open() sets one at once.
         m_rows.clear();
         endResetModel();
@@ -315,6 +365,12 @@ public:
             return {};
         case kAvailableRole:
             return action && canBeChosen(*action);
+        case kRadioRole:
+            return action && isRadio(*action);
+        case kTipRole:
+            return action ? action->statusTip() : QString();
+        case kTipsShownRole:
+            return m_tipsShown;
         case kShortcutRole:
         case Qt::AccessibleDescriptionRole:
             return action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
@@ -336,6 +392,7 @@ private:
     std::vector<SearchItem> m_items;
     ItemSearch m_search;
     std::vector<qsizetype> m_rows;
+    bool m_tipsShown = false;
 };
 
 std::vector<SearchItem> searchableItems(const QMenuBar &bar)
@@ -503,6 +560,8 @@ void SearchPopup::describeCurrent()
     // What a screen reader says for the current match: its path, shortcut and mark, then
     // where it stands in the list.
     QStringList parts{current.data().toString()};
+    if (const QString tip = current.data(kTipRole).toString(); !tip.isEmpty())
+        parts << tip;
     if (const QString shortcut = current.data(kShortcutRole).toString(); !shortcut.isEmpty())
         parts << shortcut;
     if (const QVariant mark = current.data(Qt::CheckStateRole); mark.isValid())

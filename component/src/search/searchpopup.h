@@ -2,7 +2,9 @@
 //
 // It reads the menu bar's action tree each time it opens, so it always offers exactly the
 // items the menus show but separators and submenu heads, disabled ones greyed, and
-// choosing one triggers that item's QAction: the same path as a click in its menu.
+// choosing one triggers that item's QAction: the same path as a click in its menu. A menu
+// that fills itself in QMenu::aboutToShow gets that signal before its items are read.
+// Each row shows the item's status tip under its path, and the search matches its words.
 #pragma once
 
 #include "search/itemsearch.h"
@@ -28,7 +30,8 @@ struct SearchItem {
 };
 
 // The items under `bar` that a menu shows, in menu order (depth first): visible, not
-// separators, not submenu heads, nothing under a hidden head. Disabled items are listed
+// separators, not submenu heads, nothing under a hidden head. Emits aboutToShow on every
+// menu it reads, just before reading it. Disabled items are listed
 // too, as their menus show them; only those that can be chosen (canBeChosen()) are
 // chosen.
 std::vector<SearchItem> searchableItems(const QMenuBar &bar);
@@ -45,12 +48,13 @@ class SearchModel;
 // the popup first, then triggers the item's action, so the item's handler may destroy
 // the popup and its owner.
 //
-// For screen readers the popup, the filter line and the list have names, and the popup's description is the filter line's placeholder (what to
-// do); the list's description says how many items match, and the filter line's
-// description and the window title say the current match ("Debug ▸ Windows ▸
-// BreakPoints, Ctrl+Alt+B, 1 of 3"; a check item adds "checked" or "not checked", an
-// unavailable one "unavailable"). A reader hears the filter line's name and the first
-// match once as the popup opens. The filter line keeps the focus; after every key that changes the
+// For screen readers the popup, the filter line and the list have names, and the popup's
+// description is the filter line's placeholder (what to do); the list's description
+// says how many items match, and the filter line's description and the window title say
+// the current match ("Debug ▸ Windows ▸ BreakPoints, Ctrl+Alt+B, 1 of 3"; a status tip
+// follows the path, a check or radio item adds "checked" or "not checked", an unavailable
+// one "unavailable"). A reader hears the filter line's name and the first match once as
+// the popup opens. The filter line keeps the focus; after every key that changes the
 // match or the count, the new words are reported once more as the focused current item
 // of the list, since readers do not speak a changed description.
 // Every text is in the program's language and follows a translator installed later (a

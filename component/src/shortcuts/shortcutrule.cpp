@@ -100,10 +100,13 @@ bool ShortcutRule::claims(QKeyCombination pressed) const
 
 KeyVerdict ShortcutRule::onShortcutOverride(QKeyCombination pressed) const
 {
+    if (!m_itemsWinEditingKeys)
+        return {};
     return claims(pressed) ? KeyVerdict{KeyVerdict::LeaveToShortcutMap} : KeyVerdict{};
 }
 
-KeyVerdict ShortcutRule::onKeyPress(QKeyCombination pressed, bool barShown) const
+KeyVerdict ShortcutRule::onKeyPress(QKeyCombination pressed, bool barShown,
+                                    const std::function<bool()> &widgetClaims) const
 {
     // F10 enters the bar's keyboard mode, as on other desktops, unless an item owns it
     // (then its shortcut took the key before it got here).
@@ -113,7 +116,8 @@ KeyVerdict ShortcutRule::onKeyPress(QKeyCombination pressed, bool barShown) cons
     // (Ctrl+Shift++ for Ctrl++): the item it stands for. Other keys need no look at the
     // items.
     if (shiftlessReading(pressed)) {
-        if (QAction *item = owner(pressed); item && !item->shortcuts().contains(pressed))
+        if (QAction *item = owner(pressed); item && !item->shortcuts().contains(pressed) &&
+                                            (m_itemsWinEditingKeys || !widgetClaims()))
             return {KeyVerdict::Choose, item};
     }
     // The search shortcut is not registered with Qt's shortcut map: a key press only

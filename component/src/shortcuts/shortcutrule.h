@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -75,12 +76,24 @@ public:
     // shortcuts (the second combination of a sequence too).
     bool claims(QKeyCombination pressed) const;
 
+    // Whether an item's shortcut wins over a focused widget that claims the key for
+    // editing (the bar's EditingKeyRule::ItemWins); false, Qt's rule, until set.
+    void setItemsWinEditingKeys(bool win) { m_itemsWinEditingKeys = win; }
+    bool itemsWinEditingKeys() const { return m_itemsWinEditingKeys; }
+
     // A focused widget asks whether it may take `pressed` for itself. Text boxes claim keys
-    // such as Ctrl+C or Delete there; an item's shown shortcut wins over them, so a menu
-    // never shows a shortcut that does something else.
+    // such as Ctrl+C or Delete there. Under Qt's rule they keep them; when items win, an
+    // item's shown shortcut wins over them, so a menu never shows a shortcut that does
+    // something else. A widget that does not claim the key leaves it to Qt's shortcut map
+    // under either rule.
     KeyVerdict onShortcutOverride(QKeyCombination pressed) const;
     // A key press that no shortcut of Qt's map took. `barShown`: F10 needs a visible bar.
-    KeyVerdict onKeyPress(QKeyCombination pressed, bool barShown) const;
+    // `widgetClaims` tells whether the focused widget claims the press for itself (accepts
+    // its ShortcutOverride); asked only under Qt's rule, for a press the bar would take
+    // for an item, so that a text box keeps what it types (Shift+'+' in a box is "+" even
+    // with an item on "+").
+    KeyVerdict onKeyPress(QKeyCombination pressed, bool barShown,
+                          const std::function<bool()> &widgetClaims) const;
     // Ctrl+Alt+F1..F12 as the console-switch keys hand them over (ConsoleSwitchKeys): Qt
     // sees no key, so an item they choose is chosen by the bar.
     KeyVerdict onConsoleSwitch(QKeyCombination typed) const;
@@ -88,6 +101,7 @@ public:
 private:
     // Guarded: a program may delete an item's action itself.
     QList<QPointer<QAction>> m_items;
+    bool m_itemsWinEditingKeys = false;
     QKeySequence m_searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
 };
 

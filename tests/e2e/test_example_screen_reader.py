@@ -1,0 +1,76 @@
+"""The example editor with Orca running: what a reader hears of the parts a Qt program
+adds. Zoom In's shortcut Ctrl++ is spoken (it reaches Orca in GTK's syntax as
+"<Control>plus"), and the zoom levels, an exclusive QActionGroup, are heard as radio
+buttons with their state; choosing one says its new state.
+
+With --report it prints what Orca said at each step, checking nothing."""
+
+import os
+import sys
+
+from atspi_e2e import AccessibilityBus, AccessibleProgram, frame, states
+from orca_e2e import Orca
+from zembra_e2e import Screen, focus, main, press, run_tool, wait_for
+
+# (what the step does, keys, what Orca says, in order)
+WALK = [
+    ("focus the window", [], ["tinyeditor frame."]),
+    ("Alt+V", ["alt+v"], ["Word Wrap check box checked."]),
+    ("Down to Zoom In", ["Down"], ["Zoom In Ctrl++"]),
+    ("Down to Zoom Out", ["Down"], ["Zoom Out Ctrl+-"]),
+    ("Down, Down to Zoom Level", ["Down", "Down"], ["Zoom Level.", "submenu."]),
+    ("Right opens it", ["Right"], ["50%", "not selected radio button"]),
+    ("Down", ["Down"], ["100%", "selected radio button"]),
+    ("Down, Enter on 150%", ["Down", "Return"],
+     ["150%", "not selected radio button", "notification 150% checked."]),
+]
+
+
+def send(keys, orca):
+    for key in keys:
+        if key.startswith("alt+"):
+            # Alt held until the reader has answered it, then the letter: while a reader
+            # listens, Qt acts on each key only once the reader has seen it.
+            run_tool("xdotool", "keydown", "alt")
+            try:
+                orca.wait_for_phrases("holding Alt", ["left alt "])
+                press(key[len("alt+"):])
+            finally:
+                run_tool("xdotool", "keyup", "alt")
+        else:
+            press(key)
+
+
+def walk(program_path, workdir, report):
+    os.environ["QT_ACCESSIBILITY"] = "1"
+    heard = []
+    with AccessibilityBus(workdir), AccessibleProgram(program_path, workdir) as program:
+        screen = Screen()
+        window = frame(program.application(), "tinyeditor")
+        with Orca(workdir) as orca:
+            for what, keys, phrases in WALK:
+                if not keys:
+                    wid = wait_for("the tinyeditor window", lambda: screen.named("tinyeditor"))[0]["id"]
+                    focus(wid)
+                    wait_for("tinyeditor to become active", lambda: "active" in states(window))
+                else:
+                    send(keys, orca)
+                said = orca.wait_quiet() if report else orca.wait_for_phrases(what, phrases)
+                heard.append((what, said))
+    return heard
+
+
+def test(program_path, workdir):
+    walk(program_path, workdir, report=False)
+
+
+def report(program_path, workdir):
+    for what, said in walk(program_path, workdir, report=True):
+        print(f"| {what} | {' | '.join(said)} |")
+
+
+if __name__ == "__main__":
+    if "--report" in sys.argv:
+        sys.argv.remove("--report")
+        sys.exit(main(report))
+    sys.exit(main(test))
