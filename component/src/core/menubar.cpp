@@ -291,8 +291,15 @@ bool MenuBarPrivate::isMisplacement(QObject *watched, QEvent *event)
 {
     if (m_changing || (event->type() != QEvent::ActionAdded && event->type() != QEvent::ActionRemoved))
         return false;
-    if (!bar || (watched != bar.data() && !(watched->parent() == bar.data() && qobject_cast<QMenu *>(watched))))
+    if (!bar)
         return false;
+    // The bar, or a submenu it made; not the bar's own overflow menu, which shows titles too.
+    if (watched != bar.data()) {
+        auto *menu = qobject_cast<QMenu *>(watched);
+        const Item *head = menu ? byAction(menu->menuAction()) : nullptr;
+        if (!head || head->menu != menu)
+            return false;
+    }
     const Item *item = byAction(static_cast<QActionEvent *>(event)->action());
     if (!item)
         return false;
@@ -349,10 +356,17 @@ void MenuBarPrivate::forgetAll()
 {
     if (m_items.empty())
         return;
-    qWarning("zembra::MenuBar: the window deleted this bar (a second zembra::MenuBar or "
-             "QMainWindow::setMenuBar() replaced it); its %lld items are gone, and every call "
-             "on it fails",
-             qlonglong(m_items.size()));
+    // Said from the event loop: a window being destroyed takes this object too, and then
+    // there is nothing to say.
+    QMetaObject::invokeMethod(
+        q,
+        [count = qlonglong(m_items.size())] {
+            qWarning("zembra::MenuBar: the window deleted this bar (a second zembra::MenuBar or "
+                     "QMainWindow::setMenuBar() replaced it); its %lld items are gone, and every "
+                     "call on it fails",
+                     count);
+        },
+        Qt::QueuedConnection);
     for (auto &[number, item] : m_items) {
         QObject::disconnect(item.action, nullptr, q, nullptr);
         shortcuts.remove(item.action);
