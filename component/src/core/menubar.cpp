@@ -130,7 +130,10 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
 
     // Every check is behind us: from here the call succeeds. Running out of memory is
     // treated as Qt treats it, as the end of the program.
-    auto *action = new QAction(q);
+    // A child of its parent item's action (a title: of the bar), so that a subtree dies
+    // with its root in one pass: Qt takes a child out of a parent's list of children in
+    // time proportional to the list, which is quadratic for a menu deleted item by item.
+    auto *action = new QAction(parentAction ? static_cast<QObject *>(parentAction) : q);
     // A separator draws no icon, but keeps the one it was given, as the action holds it.
     // A new action has no icon and no shortcut: each setter notifies, so only what is
     // there is set.
@@ -222,18 +225,17 @@ void MenuBarPrivate::drop(qint32 number, bool alive)
         doomed.insert(doomed.end(), children.begin(), children.end());
     }
 
+    QAction *const rootAction = root->action;
     ++m_changing;
     // The menus are deleted before the actions, each from the event loop (an item may be
     // removing itself from inside its own trigger, or from a menu that is open): an action
     // deleted in a menu takes itself out of it, which costs the length of the menu.
-    QList<QObject *> doomedMenus;
     for (qint32 n : doomed) {
         Item &item = *find(n);
         if (!item.menu)
             continue;
         if (alive || n != number)
             item.action->setMenu(static_cast<QMenu *>(nullptr));
-        doomedMenus << item.menu.data();
         item.menu->deleteLater();
     }
     for (qint32 n : doomed) {
@@ -247,13 +249,18 @@ void MenuBarPrivate::drop(qint32 number, bool alive)
             QObject::disconnect(gone, nullptr, q, nullptr);
             if (!gone->shortcuts().isEmpty())
                 gone->setShortcuts({});
-            // Out of every widget now but the doomed menus, which go as a whole.
-            for (QObject *holder : gone->associatedObjects())
-                if (auto *widget = qobject_cast<QWidget *>(holder); widget && !doomedMenus.contains(widget))
-                    widget->removeAction(gone);
-            gone->deleteLater();
         }
         m_items.erase(n);
+    }
+    if (alive) {
+        // Out of every widget now. The items under it stay in the doomed menus, unreachable,
+        // until those go; a program's toolbar loses them when they die.
+        for (QObject *holder : rootAction->associatedObjects())
+            if (auto *widget = qobject_cast<QWidget *>(holder))
+                widget->removeAction(rootAction);
+        // Deleted from the event loop, since the item may be removing itself from inside
+        // its own trigger; everything under it is its children and dies with it.
+        rootAction->deleteLater();
     }
     // A head whose last child went is an ordinary item again.
     if (Item *parent = find(parentNumber); parent && parent->children.empty() && parent->menu) {
@@ -451,7 +458,11 @@ namespace {
 // Whether `action` is an item of some bar, for the accessibility factory.
 bool isItemOfABar(const QAction *action)
 {
-    const auto *owner = qobject_cast<const MenuBar *>(action->parent());
+    // An item's action is a child of its parent item's, a title's of the bar.
+    const QObject *holder = action->parent();
+    while (qobject_cast<const QAction *>(holder))
+        holder = holder->parent();
+    const auto *owner = qobject_cast<const MenuBar *>(holder);
     return owner && owner->number(action) != 0;
 }
 
