@@ -72,11 +72,20 @@ struct ItemOptions {
  *
  * Items are added under a parent: `nullptr` for a title on the bar, or any item that is not
  * a separator, whose first child turns it into a submenu head. The bar owns every item's
- * QAction and every menu. An item is changed through its QAction (`setText()`,
- * `setIcon()`, `setShortcut()`, `setChecked()`, `setEnabled()`, `setVisible()`), and
- * everything the bar shows follows at once: the menus, the search popup, the
- * accessibility tree and the shortcut rule below. The action's menu() belongs to the
- * bar; do not replace it.
+ * QAction (a child of its parent item's action, a title's a child of the bar) and every
+ * menu. An item is changed through its QAction (`setText()`, `setIcon()`,
+ * `setShortcut()`, `setChecked()`, `setEnabled()`, `setVisible()`), and everything the
+ * bar shows follows at once: the menus, the search popup, the accessibility tree and the
+ * shortcut rule below.
+ *
+ * Deleting an item's action removes the item, and everything under it, at once, as
+ * remove() does. The menus belong to the bar: program code that replaces an item's
+ * menu with `setMenu()`, puts an item's action into another of the bar's menus (its own
+ * submenu too: a cycle), or takes it out of its menu gets a qWarning() naming the item,
+ * and the bar puts everything back. Adding an item's action to a toolbar or a menu of the
+ * program's own is fine. One bar per window: a second MenuBar on the same window takes
+ * the first one's place with a qWarning(); the first one forgets its items, deletes their
+ * actions, and every later call on it fails.
  *
  * Each item gets a number when it is added: 1 for the first, then one more for each item
  * added, in the order of the calls. A number is never reused, so removing an item does not
@@ -84,10 +93,17 @@ struct ItemOptions {
  *
  * Beyond its own widgets the bar installs, for as long as it lives:
  * - an application-wide event filter that looks only at key events addressed to widgets
- *   of its window. A focused text box claims keys such as Ctrl+C or Delete before any
+ *   of its window, shortcut events of its items, and actions added to or taken from its
+ *   own menus. A focused text box claims keys such as Ctrl+C or Delete before any
  *   shortcut sees them; the filter lets the shortcut of an item that can be chosen win
  *   there, so an item's shown shortcut always chooses it. An item can be chosen while it
- *   and every head above it up to the bar are enabled and shown, however it is chosen. The same filter opens the search popup
+ *   and every head above it up to the bar are enabled and shown, however it is chosen.
+ *   One owner per shortcut: when several items hold the same sequence, it chooses the
+ *   earliest added of them that can be chosen, and while that one cannot, the next; the
+ *   bar takes the press from Qt's shortcut map, which would trigger none of them. Adding
+ *   an enabled item with a sequence an enabled item already holds prints a qWarning()
+ *   naming both. A key press costs the same however many items the bar holds. The same
+ *   filter opens the search popup
  *   (searchShortcut()) and makes F10 enter keyboard mode, unless an item owns those keys;
  * - on X11, a native event filter that takes the keymap's console-switch keys
  *   (XF86Switch_VT_1..12) reaching the window as the Ctrl+Alt+F1..F12 they were typed as;
@@ -157,7 +173,7 @@ public:
      * Their numbers and keys are gone: numbers are never given again, keys are free. A
      * head whose last child goes becomes an ordinary item. The actions are deleted from
      * the event loop, so an item may remove itself from its own handler; do not use them
-     * after this call.
+     * after this call. Takes time in proportion to the items removed.
      * @return `false` when `item` is not an item of this bar.
      */
     bool remove(QAction *item);
