@@ -136,6 +136,10 @@ private slots:
     void misplacedItemsAreWarnedAndUndone_data();
     void misplacedItemsAreWarnedAndUndone();
     void aSecondBarOnTheWindowLeavesNoGhosts();
+    void adoptedActionsStayTheProgramsOwn_data();
+    void adoptedActionsStayTheProgramsOwn();
+    void adoptionFailuresWarnAndChangeNothing_data();
+    void adoptionFailuresWarnAndChangeNothing();
     void oneOwnerPerShortcut_data();
     void oneOwnerPerShortcut();
     void handlerMayRemoveItsItemOrDeleteTheBar_data();
@@ -643,6 +647,158 @@ void tst_MenuBar::aSecondBarOnTheWindowLeavesNoGhosts()
     QSignalSpy chosen(second, &MenuBar::itemChosen);
     QTest::keyClick(w.edit, Qt::Key_O, Qt::ControlModifier);
     QTRY_COMPARE(chosen.size(), 1);
+}
+
+void tst_MenuBar::adoptedActionsStayTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("end"); // how the adopted action leaves the bar
+    QTest::addColumn<bool>("head");   // whether it heads a submenu of the bar's own items
+
+    for (const bool head : {false, true}) {
+        const char *as = head ? "a head" : "a leaf";
+        QTest::addRow("%s removed: alive, out of the menus", as) << "remove" << head;
+        QTest::addRow("%s removed with its title: alive", as) << "remove title" << head;
+        QTest::addRow("%s deleted by its owner: forgotten", as) << "delete" << head;
+        QTest::addRow("%s outlives the bar", as) << "delete bar" << head;
+    }
+}
+
+void tst_MenuBar::adoptedActionsStayTheProgramsOwn()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, head);
+
+    // The program's own action, with a parent of its own and a toolbar-like second home.
+    QObject program;
+    QWidget elsewhere;
+    auto *undo = new QAction(QStringLiteral("Undo"), &program);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    undo->setCheckable(!head);
+    elsewhere.addAction(undo);
+    QPointer<QAction> adopted = undo;
+
+    Window w;
+    QAction *edit = w.bar->addMenu(QStringLiteral("Edit"), QStringLiteral("Edit"));
+    QAction *quit = w.bar->addItem(edit, QStringLiteral("Quit"), {}, QStringLiteral("Quit"));
+    QCOMPARE(w.bar->insertAction(quit, undo, QStringLiteral("undo")), undo);
+    QPointer<QAction> child;
+    if (head)
+        child = w.bar->addItem(undo, QStringLiteral("Step"), QKeySequence(Qt::CTRL | Qt::Key_J));
+    QCOMPARE(w.outline(), head ? "1 Edit(3 Undo(4 Step) 2 Quit)" : "1 Edit(3 Undo 2 Quit)");
+    QCOMPARE(w.accessibleOutline(), w.outline());
+    w.checkLookups();
+    QCOMPARE(w.bar->find(QStringLiteral("undo")), undo);
+    QCOMPARE(undo->parent(), &program);
+    QVERIFY(w.showWithFocusInBox());
+    QCOMPARE(w.offered().first(), head ? u"Edit \u25B8 Undo \u25B8 Step"_qs : u"Edit \u25B8 Undo"_qs);
+    // Chosen like any item, by its own shortcut too.
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+    QTest::keyClick(w.edit, head ? Qt::Key_J : Qt::Key_U, Qt::ControlModifier);
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<QAction *>(), head ? child.data() : undo);
+
+    if (end == u"remove") {
+        QVERIFY(w.bar->remove(undo));
+    } else if (end == u"remove title") {
+        QVERIFY(w.bar->remove(edit));
+    } else if (end == u"delete") {
+        delete undo;
+    } else {
+        delete w.bar;
+        w.bar = nullptr;
+    }
+    QTest::qWait(0);
+    if (end == u"delete") {
+        QVERIFY(!adopted);
+    } else {
+        // Alive, the program's, with its own state, and in no menu of the bar.
+        QVERIFY(adopted);
+        QCOMPARE(undo->parent(), &program);
+        QCOMPARE(undo->text(), "Undo");
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+        QVERIFY(!undo->menu());
+        QCOMPARE(undo->associatedObjects(), QObjectList{&elsewhere});
+        if (w.bar)
+            QCOMPARE(w.bar->number(undo), 0);
+    }
+    // The bar's own items under it went with it.
+    QVERIFY(!child);
+    if (w.bar) {
+        QCOMPARE(w.outline(), end == u"remove title" ? "" : "1 Edit(2 Quit)");
+        QCOMPARE(w.accessibleOutline(), w.outline());
+        w.checkLookups();
+        QCOMPARE(w.bar->findChildren<QAction *>().size(), w.bar->count());
+        QVERIFY(!w.bar->find(QStringLiteral("undo")));
+        // Its shortcut is no item's any more: pressed, the bar chooses nothing.
+        chosen.clear();
+        QTest::keyClick(w.edit, Qt::Key_U, Qt::ControlModifier);
+        QTest::qWait(0);
+        QCOMPARE(chosen.size(), 0);
+        // And it can be adopted again.
+        if (adopted)
+            QVERIFY(w.bar->addAction(nullptr, undo));
+    }
+}
+
+void tst_MenuBar::adoptionFailuresWarnAndChangeNothing_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("no action") << "null" << "addAction: no action was given";
+    QTest::newRow("already an item of this bar")
+        << "twice" << "addAction: the action is already item 2 \\(\"Mine\", no key\\) of this menu bar";
+    QTest::newRow("a bar's own item") << "own" << "addAction: the action is already item 1";
+    QTest::newRow("an item of another bar") << "other" << "addAction: the action \"Other\" is an item of another menu bar";
+    QTest::newRow("adopted by another bar") << "other adopted" << "addAction: the action \"Shared\" is an item of another menu bar";
+    QTest::newRow("a menu of its own")
+        << "menu" << "addAction: the action \"Menu\" has a menu of its own";
+    QTest::newRow("a key already used") << "key" << "addAction: the key \"File\" is already used by item 1";
+    QTest::newRow("insert before an action of no bar")
+        << "insert" << "insertAction: the item to insert before is not an item of this menu bar";
+}
+
+void tst_MenuBar::adoptionFailuresWarnAndChangeNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, warning);
+
+    Window w;
+    Window other;
+    QObject program;
+    QAction *file = w.bar->addMenu(QStringLiteral("File"), QStringLiteral("File"));
+    auto *mine = new QAction(QStringLiteral("Mine"), &program);
+    QVERIFY(w.bar->addAction(file, mine));
+    auto *shared = new QAction(QStringLiteral("Shared"), &program);
+    QVERIFY(other.bar->addAction(nullptr, shared));
+    QAction *foreign = other.bar->addItem(other.bar->addMenu(QStringLiteral("O")), QStringLiteral("Other"));
+    QMenu menu(QStringLiteral("Menu"));
+    auto *fresh = new QAction(QStringLiteral("Fresh"), &program);
+    const QString before = w.outline();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^zembra::MenuBar::") + warning));
+    QAction *result = reinterpret_cast<QAction *>(1);
+    if (call == u"null")
+        result = w.bar->addAction(file, nullptr);
+    else if (call == u"twice")
+        result = w.bar->addAction(nullptr, mine);
+    else if (call == u"own")
+        result = w.bar->addAction(nullptr, file);
+    else if (call == u"other")
+        result = w.bar->addAction(file, foreign);
+    else if (call == u"other adopted")
+        result = w.bar->addAction(file, shared);
+    else if (call == u"menu")
+        result = w.bar->addAction(file, menu.menuAction());
+    else if (call == u"key")
+        result = w.bar->addAction(file, fresh, QStringLiteral("File"));
+    else if (call == u"insert")
+        result = w.bar->insertAction(fresh, fresh);
+    QCOMPARE(result, nullptr);
+    QCOMPARE(w.outline(), before);
+    w.checkLookups();
+    QCOMPARE(other.outline(), "1 Shared 2 O(3 Other)");
+    QVERIFY(fresh->associatedObjects().isEmpty());
 }
 
 void tst_MenuBar::oneOwnerPerShortcut_data()

@@ -71,9 +71,10 @@ struct ItemOptions {
  * @brief A menu bar for a QMainWindow whose items are QActions.
  *
  * Items are added under a parent: `nullptr` for a title on the bar, or any item that is not
- * a separator, whose first child turns it into a submenu head. The bar owns every item's
- * QAction (a child of its parent item's action, a title's a child of the bar) and every
- * menu. An item is changed through its QAction (`setText()`, `setIcon()`,
+ * a separator, whose first child turns it into a submenu head. The bar owns every menu
+ * and every QAction it makes (a child of the nearest item's action above it that the bar
+ * made, else of the bar); a program's own action made an item by addAction() stays the
+ * program's. An item is changed through its QAction (`setText()`, `setIcon()`,
  * `setShortcut()`, `setChecked()`, `setEnabled()`, `setVisible()`), and everything the
  * bar shows follows at once: the menus, the search popup, the accessibility tree and the
  * shortcut rule below.
@@ -151,6 +152,30 @@ public:
      *         key is already used.
      */
     QAction *insert(QAction *before, const ItemOptions &item);
+
+    /**
+     * @brief Makes a QAction the program already has (a QUndoStack's undo action, a
+     *        widget's own, a plugin's) an item at the end of `parent`'s menu.
+     *
+     * The item gets everything an item gets: a number, `key`, the search popup, the
+     * shortcut rule, accessibility and itemChosen(). Its text, icon, shortcuts, check
+     * mark and enabled and visible state are the action's own. As with
+     * QMenu::addAction(QAction *), the bar does not take ownership: remove() takes the
+     * action out of the bar's menus and leaves it alive, with its state; deleting it
+     * removes the item like any other; when the bar goes, the action stays.
+     * @param parent as for add().
+     * @return `action`; `nullptr` when `action` is null, is already an item of this bar or
+     *         of another, has a menu of its own, when `parent` is not an item of this bar
+     *         or is a separator, or when the key is already used.
+     */
+    QAction *addAction(QAction *parent, QAction *action, const QString &key = QString());
+    /**
+     * @brief Makes a QAction the program already has an item just before `before`, in the
+     *        same menu (or on the bar), as addAction() does.
+     * @return `action`; `nullptr` when `before` is not an item of this bar, or for any
+     *         reason addAction() gives.
+     */
+    QAction *insertAction(QAction *before, QAction *action, const QString &key = QString());
 
     /// Adds a title on the bar; the items added under it make its menu.
     QAction *addMenu(const QString &text, const QString &key = QString());

@@ -2,6 +2,7 @@
 #pragma once
 
 class QAction;
+class QObject;
 
 namespace zembra::detail {
 
@@ -13,10 +14,11 @@ namespace zembra::detail {
 void installItemAccessibility(bool (*isItem)(const QAction *));
 
 // Sends the accessibility state-change event for the action's check mark whenever it
-// toggles, whoever toggles it. Connects to the action's own signal; nothing to undo.
+// toggles, whoever toggles it. Connects to the action's own signal for as long as
+// `context` lives, or until the connections from the action to `context` are cut.
 // Also says the new state in words ("Build checked") when the item is chosen, through
 // announce(): chosen from a menu, the item has left the screen before its mark changes,
 // and readers speak only the state of what has the focus.
-void announceToggles(QAction *action);
+void announceToggles(QAction *action, QObject *context);
 
 } // namespace zembra::detail

@@ -32,6 +32,36 @@ QString describeKey(const QString &key)
 
 } // namespace
 
+namespace {
+
+// The program's actions that are items of some bar, and which: a bar's own actions are
+// known by their QObject parents, adopted ones only here. GUI thread only.
+QHash<const QAction *, const MenuBar *> &adoptedItems()
+{
+    static QHash<const QAction *, const MenuBar *> items;
+    return items;
+}
+
+} // namespace
+
+const MenuBar *barOfAdopted(const QAction *action)
+{
+    return adoptedItems().value(action, nullptr);
+}
+
+const MenuBar *barOfItem(const QAction *action)
+{
+    if (const MenuBar *bar = barOfAdopted(action))
+        return bar;
+    // A bar's own action is a child of the nearest item's action above it that the bar
+    // made, else of the bar.
+    const QObject *holder = action->parent();
+    while (qobject_cast<const QAction *>(holder))
+        holder = holder->parent();
+    const auto *bar = qobject_cast<const MenuBar *>(holder);
+    return bar && bar->number(action) ? bar : nullptr;
+}
+
 MenuBarPrivate::MenuBarPrivate(MenuBar *owner, QMainWindow *host)
     : q(owner), window(host)
 {
@@ -100,8 +130,23 @@ QList<QAction *> MenuBarPrivate::ordered() const
     return all;
 }
 
+QObject *MenuBarPrivate::ownerUnder(const Item *parent)
+{
+    for (; parent; parent = byNumber(parent->parent))
+        if (!parent->adopted)
+            return parent->action;
+    return q;
+}
+
+void MenuBarPrivate::release(const Item &item)
+{
+    QObject::disconnect(item.action, nullptr, q, nullptr);
+    if (item.adopted)
+        adoptedItems().remove(item.action);
+}
+
 QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemOptions &options,
-                             QString &why)
+                             QAction *adopted, QString &why)
 {
     const auto fail = [&why](const QString &message) {
         why = message;
@@ -119,6 +164,17 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
                             .arg(parent->number)
                             .arg(describeKey(parent->key)));
     }
+    if (adopted) {
+        if (const Item *already = byAction(adopted))
+            return fail(QStringLiteral("the action is already %1 of this menu bar").arg(describe(*already)));
+        if (barOfItem(adopted))
+            return fail(QStringLiteral("the action \"%1\" is an item of another menu bar")
+                            .arg(adopted->text()));
+        if (adopted->menu())
+            return fail(QStringLiteral("the action \"%1\" has a menu of its own; the bar makes an "
+                                       "item's menu (add items under the item instead)")
+                            .arg(adopted->text()));
+    }
     if (!options.key.isEmpty() && m_numberByKey.contains(options.key))
         return fail(QStringLiteral("the key \"%1\" is already used by item %2")
                         .arg(options.key)
@@ -130,28 +186,31 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
 
     // Every check is behind us: from here the call succeeds. Running out of memory is
     // treated as Qt treats it, as the end of the program.
-    // A child of its parent item's action (a title: of the bar), so that a subtree dies
-    // with its root in one pass: Qt takes a child out of a parent's list of children in
-    // time proportional to the list, which is quadratic for a menu deleted item by item.
-    auto *action = new QAction(parentAction ? static_cast<QObject *>(parentAction) : q);
-    // A separator draws no icon, but keeps the one it was given, as the action holds it.
-    // A new action has no icon and no shortcut: each setter notifies, so only what is
-    // there is set.
-    if (!options.icon.isNull())
-        action->setIcon(options.icon);
-    if (options.kind == ItemKind::Separator) {
-        action->setSeparator(true);
-    } else {
-        action->setText(options.text);
-        if (!options.shortcuts.isEmpty())
-            action->setShortcuts(options.shortcuts);
-        if (options.kind == ItemKind::Check) {
-            action->setCheckable(true);
-            action->setChecked(options.checked);
+    QAction *action = adopted;
+    if (!action) {
+        // A child of its parent item's action (a title: of the bar), so that a subtree dies
+        // with its root in one pass: Qt takes a child out of a parent's list of children in
+        // time proportional to the list, which is quadratic for a menu deleted item by item.
+        action = new QAction(ownerUnder(parent));
+        // A separator draws no icon, but keeps the one it was given, as the action holds it.
+        // A new action has no icon and no shortcut: each setter notifies, so only what is
+        // there is set.
+        if (!options.icon.isNull())
+            action->setIcon(options.icon);
+        if (options.kind == ItemKind::Separator) {
+            action->setSeparator(true);
+        } else {
+            action->setText(options.text);
+            if (!options.shortcuts.isEmpty())
+                action->setShortcuts(options.shortcuts);
+            if (options.kind == ItemKind::Check) {
+                action->setCheckable(true);
+                action->setChecked(options.checked);
+            }
         }
+        action->setEnabled(options.enabled);
+        action->setVisible(options.visible);
     }
-    action->setEnabled(options.enabled);
-    action->setVisible(options.visible);
     QObject::connect(action, &QAction::triggered, q, [this, action] {
         // Qt's menus trigger neither separators nor heads, but a program's code may.
         // The handler may delete the bar or end the program: touch nothing after it.
@@ -162,7 +221,9 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     // In destroyed() the action is a QObject only: the pointer is used as a key alone.
     QObject::connect(action, &QAction::changed, q, [this, action] { onChanged(action); });
     QObject::connect(action, &QObject::destroyed, q, [this, action] { onDestroyed(action); });
-    announceToggles(action);
+    announceToggles(action, q);
+    if (adopted)
+        adoptedItems().insert(adopted, q);
     const QList<ShortcutRule::Clash> clashes = shortcuts.add(action);
 
     ++m_changing;
@@ -182,7 +243,7 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     const auto at = before ? std::find(siblings.begin(), siblings.end(), m_numberByAction.value(before))
                            : siblings.end();
     siblings.insert(at, number);
-    m_items.emplace(number, Item{number, options.key, parentNumber, action, nullptr, {}});
+    m_items.emplace(number, Item{number, options.key, parentNumber, action, adopted != nullptr, nullptr, {}});
     m_numberByAction.insert(action, number);
     if (!options.key.isEmpty())
         m_numberByKey.insert(options.key, number);
@@ -225,7 +286,6 @@ void MenuBarPrivate::drop(qint32 number, bool alive)
         doomed.insert(doomed.end(), children.begin(), children.end());
     }
 
-    QAction *const rootAction = root->action;
     ++m_changing;
     // The menus are deleted before the actions, each from the event loop (an item may be
     // removing itself from inside its own trigger, or from a menu that is open): an action
@@ -238,30 +298,43 @@ void MenuBarPrivate::drop(qint32 number, bool alive)
             item.action->setMenu(static_cast<QMenu *>(nullptr));
         item.menu->deleteLater();
     }
+    // The bar's own actions die with the nearest one above them that it owns; those
+    // with none in the subtree (the root, or under an adopted head) are deleted here.
+    // Adopted actions are let go, out of the bar's menus, alive.
+    std::unordered_map<qint32, bool> diesWithOwner; // by number: an owned doomed action above
     for (qint32 n : doomed) {
         const Item &item = *find(n);
         QAction *gone = item.action;
+        const bool living = alive || n != number;
+        const bool carried = n != number && diesWithOwner[item.parent];
+        diesWithOwner[n] = carried || !item.adopted;
         m_numberByAction.remove(gone);
         if (!item.key.isEmpty())
             m_numberByKey.remove(item.key);
         shortcuts.remove(gone);
-        if (alive || n != number) {
-            QObject::disconnect(gone, nullptr, q, nullptr);
-            if (!gone->shortcuts().isEmpty())
-                gone->setShortcuts({});
+        if (living) {
+            release(item);
+            if (item.adopted) {
+                if (QWidget *container = containerOf(item))
+                    container->removeAction(gone);
+            } else {
+                if (!gone->shortcuts().isEmpty())
+                    gone->setShortcuts({});
+                if (!carried) {
+                    // Out of every widget now. Deleted from the event loop, since the item
+                    // may be removing itself from inside its own trigger.
+                    for (QObject *holder : gone->associatedObjects())
+                        if (auto *widget = qobject_cast<QWidget *>(holder))
+                            widget->removeAction(gone);
+                    gone->deleteLater();
+                }
+            }
+        } else if (item.adopted) {
+            adoptedItems().remove(gone);
         }
+    }
+    for (qint32 n : doomed)
         m_items.erase(n);
-    }
-    if (alive) {
-        // Out of every widget now. The items under it stay in the doomed menus, unreachable,
-        // until those go; a program's toolbar loses them when they die.
-        for (QObject *holder : rootAction->associatedObjects())
-            if (auto *widget = qobject_cast<QWidget *>(holder))
-                widget->removeAction(rootAction);
-        // Deleted from the event loop, since the item may be removing itself from inside
-        // its own trigger; everything under it is its children and dies with it.
-        rootAction->deleteLater();
-    }
     // A head whose last child went is an ordinary item again.
     if (Item *parent = find(parentNumber); parent && parent->children.empty() && parent->menu) {
         QMenu *menu = parent->menu;
@@ -359,6 +432,19 @@ void MenuBarPrivate::putBack(qint32 number)
     --m_changing;
 }
 
+void MenuBarPrivate::letGoOfAdopted()
+{
+    for (auto &[number, item] : m_items) {
+        if (!item.adopted)
+            continue;
+        release(item);
+        if (item.menu)
+            item.action->setMenu(static_cast<QMenu *>(nullptr));
+        if (QWidget *container = containerOf(item))
+            container->removeAction(item.action);
+    }
+}
+
 void MenuBarPrivate::forgetAll()
 {
     if (m_items.empty())
@@ -375,9 +461,14 @@ void MenuBarPrivate::forgetAll()
         },
         Qt::QueuedConnection);
     for (auto &[number, item] : m_items) {
-        QObject::disconnect(item.action, nullptr, q, nullptr);
+        release(item);
         shortcuts.remove(item.action);
-        item.action->deleteLater();
+        // The menus went with the bar. The bar's own actions die with the nearest owned one
+        // above them.
+        if (!item.adopted && item.action->parent() == q)
+            item.action->deleteLater();
+        else if (item.adopted)
+            item.action->setMenu(static_cast<QMenu *>(nullptr));
     }
     m_items.clear();
     m_titles.clear();
@@ -458,12 +549,7 @@ namespace {
 // Whether `action` is an item of some bar, for the accessibility factory.
 bool isItemOfABar(const QAction *action)
 {
-    // An item's action is a child of its parent item's, a title's of the bar.
-    const QObject *holder = action->parent();
-    while (qobject_cast<const QAction *>(holder))
-        holder = holder->parent();
-    const auto *owner = qobject_cast<const MenuBar *>(holder);
-    return owner && owner->number(action) != 0;
+    return detail::barOfItem(action) != nullptr;
 }
 
 // Triggers the item once the event loop runs, if it can still be chosen then.
@@ -535,6 +621,7 @@ MenuBar::~MenuBar()
     delete d->search.data();
     if (d->bar)
         disconnect(d->bar, nullptr, this, nullptr);
+    d->letGoOfAdopted();
     // The menus die with the bar; the actions, children of this object, right after.
     delete d->bar.data();
 }
@@ -542,7 +629,7 @@ MenuBar::~MenuBar()
 QAction *MenuBar::add(QAction *parent, const ItemOptions &item)
 {
     QString why;
-    QAction *added = d->add(parent, nullptr, item, why);
+    QAction *added = d->add(parent, nullptr, item, nullptr, why);
     if (!added)
         warn("add", why);
     return added;
@@ -555,10 +642,35 @@ QAction *MenuBar::insert(QAction *before, const ItemOptions &item)
     QAction *added = nullptr;
     if (next) {
         const auto *parent = d->byNumber(next->parent);
-        added = d->add(parent ? parent->action : nullptr, before, item, why);
+        added = d->add(parent ? parent->action : nullptr, before, item, nullptr, why);
     }
     if (!added)
         warn("insert", why);
+    return added;
+}
+
+QAction *MenuBar::addAction(QAction *parent, QAction *action, const QString &key)
+{
+    QString why = QStringLiteral("no action was given");
+    QAction *added = action ? d->add(parent, nullptr, {.key = key}, action, why) : nullptr;
+    if (!added)
+        warn("addAction", why);
+    return added;
+}
+
+QAction *MenuBar::insertAction(QAction *before, QAction *action, const QString &key)
+{
+    QString why = QStringLiteral("no action was given");
+    QAction *added = nullptr;
+    if (action) {
+        why = QStringLiteral("the item to insert before is not an item of this menu bar");
+        if (const detail::MenuBarPrivate::Item *next = d->byAction(before)) {
+            const auto *parent = d->byNumber(next->parent);
+            added = d->add(parent ? parent->action : nullptr, before, {.key = key}, action, why);
+        }
+    }
+    if (!added)
+        warn("insertAction", why);
     return added;
 }
 

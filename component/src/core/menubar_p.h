@@ -20,6 +20,11 @@ namespace zembra::detail {
 
 class SearchPopup;
 
+// The bar an action the program gave (MenuBar::addAction()) is an item of, or nullptr.
+const MenuBar *barOfAdopted(const QAction *action);
+// The bar `action` is an item of, its own or adopted, or nullptr.
+const MenuBar *barOfItem(const QAction *action);
+
 // Invariants (checkInvariants() asserts their cheap part in debug builds after every
 // change):
 // - numbers are given once, from 1 up, and never again, so removals leave gaps;
@@ -41,7 +46,8 @@ public:
         qint32 number;
         QString key;
         qint32 parent;           // 0 for the bar
-        QAction *action;         // a child of the MenuBar; forgotten when destroyed
+        QAction *action;         // forgotten when destroyed
+        bool adopted;            // the program's action, which the bar does not own
         QPointer<QMenu> menu;    // the bar's submenu while the item heads one
         std::vector<qint32> children; // in menu order
     };
@@ -50,8 +56,10 @@ public:
 
     // Validates everything first, then builds: a rejected call changes nothing and says
     // why in `why`. `parent` nullptr is the bar; `before` nullptr appends, else `before`
-    // must be in `parent`'s menu.
-    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, QString &why);
+    // must be in `parent`'s menu. `adopted`: the program's action to make the item of,
+    // whose own state stands in for `options` but its key; nullptr for a new action.
+    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, QAction *adopted,
+                 QString &why);
     bool remove(QAction *action, QString &why);
 
     const Item *byNumber(qint32 number) const;
@@ -77,6 +85,8 @@ public:
     // The window deleted the bar (a second MenuBar, or QMainWindow::setMenuBar()): its
     // menus went with it, and every item goes now.
     void forgetAll();
+    // The bar is going: the program's actions leave its menus, alive, with their own state.
+    void letGoOfAdopted();
 
     MenuBar *q;
     QPointer<QMainWindow> window;
@@ -95,6 +105,11 @@ public:
 private:
     bool isOwnMenu(QObject *object) const;
     Item *find(qint32 number);
+    // The QObject parent of a new action under `parent`: the nearest action above it that
+    // the bar owns, else the bar.
+    QObject *ownerUnder(const Item *parent);
+    // Cuts every tie of the bar to a live action it is letting go of.
+    void release(const Item &item);
     std::vector<qint32> &childrenOf(qint32 parent);
     // The widget an item's action belongs in: its parent's menu, or the bar.
     QWidget *containerOf(const Item &item) const;
