@@ -164,6 +164,8 @@ public:
      * action out of the bar's menus and leaves it alive, with its state; deleting it
      * removes the item like any other; when the bar goes, the action stays.
      * @param parent as for add().
+     * @param action the program's action; it keeps its QObject parent.
+     * @param key a name for find(), as ItemOptions::key.
      * @return `action`; `nullptr` when `action` is null, is already an item of this bar or
      *         of another, has a menu of its own, when `parent` is not an item of this bar
      *         or is a separator, or when the key is already used.
@@ -172,6 +174,9 @@ public:
     /**
      * @brief Makes a QAction the program already has an item just before `before`, in the
      *        same menu (or on the bar), as addAction() does.
+     * @param before an item of this bar.
+     * @param action the program's action; it keeps its QObject parent.
+     * @param key a name for find(), as ItemOptions::key.
      * @return `action`; `nullptr` when `before` is not an item of this bar, or for any
      *         reason addAction() gives.
      */
