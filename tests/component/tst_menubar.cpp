@@ -537,6 +537,9 @@ void tst_MenuBar::deletedActionsAreForgotten()
     QTest::qWait(0);
     QCOMPARE(chosen.size(), qsizetype(when == u"chosen") + !gone.contains("a") + !gone.contains("Open"));
     QVERIFY(w.bar->addMenu(victim, victim));
+    // Removing what held it touches nothing of it.
+    if (QAction *file = w.bar->find(QStringLiteral("File")); file && victim != u"File")
+        QVERIFY(w.bar->remove(file));
     QVERIFY(w.bar->remove(w.bar->find(QStringLiteral("Edit"))));
     QTest::qWait(0);
     QCOMPARE(w.bar->findChildren<QAction *>().size(), w.bar->count());
