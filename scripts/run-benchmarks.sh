@@ -21,7 +21,7 @@ python=/usr/bin/python3
 
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DZEMBRA_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build $build --parallel --target bench_demo bench_startup bench_search callgrind_probe
+cmake --build $build --parallel --target bench_demo bench_startup bench_search bench_menubar callgrind_probe
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -54,6 +54,10 @@ echo "== the search popup at 10,000 items against its baseline, offscreen"
 $build/bin/bench_search "${common[@]}" --benchmark_min_time=0.5 \
   --benchmark_filter='(BM_SearchOpen|BM_BaselineOpen)/10000$|(BM_SearchFilter|BM_BaselineFilter)/10000/' \
   --benchmark_out="$out/search.json" 2> >(quiet)
+
+echo "== MenuBar at 1,000 to 100,000 items: key presses, removal, deletion, offscreen"
+$build/bin/bench_menubar --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out_format=json --benchmark_min_time=0.2 --benchmark_out="$out/menubar.json" 2> >(quiet)
 
 echo "== instruction counts under callgrind"
 # One run per step; only the named function (and what it calls) is counted.
