@@ -633,13 +633,13 @@ void tst_MenuBar::aSecondBarOnTheWindowLeavesNoGhosts()
         "^zembra::MenuBar: the window deleted this bar .*; its 9 items are gone")));
     auto *second = new MenuBar(w.window.get());
     QCOMPARE(w.window->menuBar(), second->menuBar());
-    QTest::qWait(0); // the window deletes its earlier bar from the event loop
     QCOMPARE(w.bar->count(), 0);
     QVERIFY(w.bar->items().isEmpty());
     QVERIFY(!w.bar->find(QStringLiteral("Open")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the menu bar is gone")));
     QVERIFY(!w.bar->addMenu(QStringLiteral("Late")));
-    QTest::qWait(0);
+    QVERIFY(!w.bar->menuBar());
+    QTest::qWait(0); // the window deletes the earlier QMenuBar from the event loop
     QVERIFY(!open); // its actions went with it
     QVERIFY(w.bar->findChildren<QAction *>().isEmpty());
 

@@ -129,6 +129,8 @@ public:
      * @brief Puts a new menu bar on `window` (QMainWindow::setMenuBar(), which deletes
      *        the window's earlier bar).
      *
+     * An earlier MenuBar on the same window warns, forgets its items and deletes their
+     * actions at once; every later call on it fails, and menuBar() is `nullptr`.
      * The object is a child of `window` and dies with it unless given another parent;
      * deleting it removes the bar from the window. With a null `window` it prints a
      * warning and every call on it fails.

@@ -589,13 +589,18 @@ MenuBar::MenuBar(QMainWindow *window)
     // Before anything reads a text: what screen readers hear of the items is translated too.
     detail::installTranslation();
     detail::installItemAccessibility(&isItemOfABar);
-    for (const MenuBar *other : window->findChildren<MenuBar *>(Qt::FindDirectChildrenOnly)) {
-        if (other != this && other->menuBar())
-            qWarning("zembra::MenuBar: window %s already has a zembra::MenuBar; the new one takes "
-                     "its place and the earlier one's items are gone (one bar per window)",
-                     qUtf8Printable(window->objectName().isEmpty()
-                                        ? QString::fromLatin1(window->metaObject()->className())
-                                        : QStringLiteral("\"%1\"").arg(window->objectName())));
+    for (MenuBar *other : window->findChildren<MenuBar *>(Qt::FindDirectChildrenOnly)) {
+        if (other == this || !other->menuBar())
+            continue;
+        qWarning("zembra::MenuBar: window %s already has a zembra::MenuBar; the new one takes "
+                 "its place and the earlier one's items are gone (one bar per window)",
+                 qUtf8Printable(window->objectName().isEmpty()
+                                    ? QString::fromLatin1(window->metaObject()->className())
+                                    : QStringLiteral("\"%1\"").arg(window->objectName())));
+        // Its QMenuBar goes from the event loop (QMainWindow::setMenuBar() below); its items,
+        // and every later call on it, now.
+        other->d->forgetAll();
+        other->d->bar = nullptr;
     }
     d->bar = new QMenuBar(window);
     // Whoever deletes it (the window, for the next bar it is given), the items go with it.
