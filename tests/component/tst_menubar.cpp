@@ -825,6 +825,8 @@ void tst_MenuBar::oneOwnerPerShortcut_data()
     }
     QTest::newRow("a later item given the key by setShortcut: still the earliest")
         << plain << "later rebound" << "First";
+    QTest::newRow("the earliest's shortcut changed and changed back: the earliest again")
+        << plain << "rebound and back" << "First";
 }
 
 void tst_MenuBar::oneOwnerPerShortcut()
@@ -862,7 +864,10 @@ void tst_MenuBar::oneOwnerPerShortcut()
         w.bar->remove(first);
     else if (change == u"rebound")
         first->setShortcut(QKeySequence(Qt::Key_F9));
-    else if (change == u"later rebound")
+    else if (change == u"rebound and back") {
+        first->setShortcut(QKeySequence(Qt::Key_F9));
+        first->setShortcut(shortcut);
+    } else if (change == u"later rebound")
         later->setShortcut(shortcut);
     QVERIFY(w.showWithFocusInBox());
     QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
