@@ -24,7 +24,7 @@ python=/usr/bin/python3
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DZEMBRA_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build $build --parallel --target bench_demo bench_startup bench_search bench_shortcuts \
-  callgrind_probe bench_pastedlog
+  bench_menubar callgrind_probe bench_pastedlog
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -65,6 +65,10 @@ $build/bin/bench_search "${common[@]}" --benchmark_min_time=0.5 \
 echo "== the shortcuts dialog at 10,000 items against a QTreeWidget, offscreen"
 $build/bin/bench_shortcuts "${common[@]}" --benchmark_min_time=0.5 \
   --benchmark_filter='/10000' --benchmark_out="$out/shortcuts.json" 2> >(quiet)
+
+echo "== MenuBar at 1,000 to 100,000 items: key presses, removal, deletion, offscreen"
+$build/bin/bench_menubar --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out_format=json --benchmark_min_time=0.2 --benchmark_out="$out/menubar.json" 2> >(quiet)
 
 echo "== instruction counts under callgrind"
 # One run per step; only the named function (and what it calls) is counted.

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +42,39 @@ struct Window : testsupport::MenuBarWindow {
             parts << part;
         }
         return parts.join(u' ');
+    }
+
+    // The accessibility tree under the bar, numbered like outline(): an item with a
+    // submenu has that menu as its one child.
+    QString accessibleOutline() const
+    {
+        return accessibleOutline(QAccessible::queryAccessibleInterface(bar->menuBar()));
+    }
+    QString accessibleOutline(QAccessibleInterface *holder) const
+    {
+        QStringList parts;
+        for (int i = 0; holder && i < holder->childCount(); ++i) {
+            QAccessibleInterface *child = holder->child(i);
+            auto *action = qobject_cast<QAction *>(child->object());
+            QString part = QString::number(bar->number(action)) + u' ' +
+                           (action && action->isSeparator() ? QStringLiteral("---") : child->text(QAccessible::Name));
+            if (child->childCount() == 1)
+                part += u'(' + accessibleOutline(child->child(0)) + u')';
+            parts << part;
+        }
+        return parts.join(u' ');
+    }
+    // What the search popup offers, as it reads the menus on opening.
+    QStringList offered() const
+    {
+        bar->openSearch();
+        auto *list = window->findChild<QListView *>(QStringLiteral("zembraSearchList"));
+        QStringList rows;
+        for (int row = 0; list && row < list->model()->rowCount(); ++row)
+            rows << list->model()->index(row, 0).data().toString();
+        if (QWidget *popup = window->findChild<QWidget *>(QStringLiteral("zembraSearch")))
+            popup->close();
+        return rows;
     }
 
     // Every item found by key, in menu order, and each item's parent is its menu's head.
@@ -104,6 +138,17 @@ private slots:
     void failuresWarnAndChangeNothing_data();
     void failuresWarnAndChangeNothing();
     void changesThroughTheActionReachEverythingShown();
+    void deletedActionsAreForgotten_data();
+    void deletedActionsAreForgotten();
+    void misplacedItemsAreWarnedAndUndone_data();
+    void misplacedItemsAreWarnedAndUndone();
+    void aSecondBarOnTheWindowLeavesNoGhosts();
+    void adoptedActionsStayTheProgramsOwn_data();
+    void adoptedActionsStayTheProgramsOwn();
+    void adoptionFailuresWarnAndChangeNothing_data();
+    void adoptionFailuresWarnAndChangeNothing();
+    void oneOwnerPerShortcut_data();
+    void oneOwnerPerShortcut();
     void handlerMayRemoveItsItemOrDeleteTheBar_data();
     void handlerMayRemoveItsItemOrDeleteTheBar();
     void applicationFontUntilTold();
@@ -541,6 +586,448 @@ void tst_MenuBar::changesThroughTheActionReachEverythingShown()
     item->setVisible(false);
     QCOMPARE(offered(), QStringList{});
     QVERIFY(iface->state().invisible);
+}
+
+namespace {
+
+// File(Open, Recent(a, b), -, Quit) Edit(Undo): Open has Ctrl+O, a has Ctrl+1.
+void buildDeletionFixture(Window &w)
+{
+    QAction *file = w.bar->addMenu(QStringLiteral("File"), QStringLiteral("File"));
+    w.bar->addItem(file, QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("Open"));
+    QAction *recent = w.bar->addItem(file, QStringLiteral("Recent"), {}, QStringLiteral("Recent"));
+    w.bar->addItem(recent, QStringLiteral("a"), QKeySequence(Qt::CTRL | Qt::Key_1), QStringLiteral("a"));
+    w.bar->addItem(recent, QStringLiteral("b"), {}, QStringLiteral("b"));
+    w.bar->addSeparator(file);
+    w.bar->addItem(file, QStringLiteral("Quit"), {}, QStringLiteral("Quit"));
+    QAction *edit = w.bar->addMenu(QStringLiteral("Edit"), QStringLiteral("Edit"));
+    w.bar->addItem(edit, QStringLiteral("Undo"), {}, QStringLiteral("Undo"));
+}
+
+} // namespace
+
+void tst_MenuBar::deletedActionsAreForgotten_data()
+{
+    QTest::addColumn<QString>("victim"); // the key of the item whose action is deleted
+    QTest::addColumn<QString>("when");   // "now", "menu shown" (its menu open), "chosen"
+    QTest::addColumn<QString>("outline");
+    QTest::addColumn<QStringList>("gone");
+
+    const QString withoutOpen = "1 File(3 Recent(4 a 5 b) 6 --- 7 Quit) 8 Edit(9 Undo)";
+    const QString withoutRecent = "1 File(2 Open 6 --- 7 Quit) 8 Edit(9 Undo)";
+    const QString withoutA = "1 File(2 Open 3 Recent(5 b) 6 --- 7 Quit) 8 Edit(9 Undo)";
+    for (const char *when : {"now", "menu shown"}) {
+        QTest::addRow("a leaf, %s", when) << "Open" << when << withoutOpen << QStringList{"Open"};
+        QTest::addRow("a submenu head with its items, %s", when)
+            << "Recent" << when << withoutRecent << QStringList{"Recent", "a", "b"};
+        QTest::addRow("a title with its whole menu, %s", when)
+            << "File" << when << "8 Edit(9 Undo)" << QStringList{"File", "Open", "Recent", "a", "b", "Quit"};
+    }
+    QTest::newRow("a leaf in a submenu, by its own handler")
+        << "a" << "chosen" << withoutA << QStringList{"a"};
+    QTest::newRow("a leaf, by its own handler") << "Open" << "chosen" << withoutOpen << QStringList{"Open"};
+}
+
+void tst_MenuBar::deletedActionsAreForgotten()
+{
+    QFETCH(QString, victim);
+    QFETCH(QString, when);
+    QFETCH(QString, outline);
+    QFETCH(QStringList, gone);
+
+    Window w;
+    buildDeletionFixture(w);
+    QVERIFY(w.showWithFocusInBox());
+    QPointer<QAction> doomed = w.bar->find(victim);
+    const qint32 number = w.bar->number(doomed);
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+    if (when == u"chosen") {
+        connect(w.bar, &MenuBar::itemChosen, this, [](QAction *action) { delete action; });
+        const QKeySequence keys = doomed->shortcut();
+        QTest::keyClick(w.edit, keys[0].key(), keys[0].keyboardModifiers());
+        QTRY_COMPARE(chosen.size(), 1);
+    } else {
+        QPointer<QMenu> shown;
+        if (when == u"menu shown") {
+            QAction *title = w.bar->find(QStringLiteral("File"));
+            shown = title->menu();
+            shown->popup(QPoint(0, 0));
+            QTRY_VERIFY(shown->isVisible());
+        }
+        delete doomed.data();
+        if (shown && victim != u"File") {
+            QVERIFY(shown->isVisible()); // the menu stays open, without the item
+            QCOMPARE(shown->actions().contains(doomed), false);
+            shown->close();
+        }
+    }
+    QVERIFY(!doomed);
+
+    QCOMPARE(w.outline(), outline);
+    QCOMPARE(w.accessibleOutline(), outline);
+    w.checkLookups();
+    QVERIFY(!w.bar->item(number));
+    for (const QString &key : gone)
+        QVERIFY2(!w.bar->find(key), qPrintable(key));
+    for (const QString &row : w.offered())
+        for (const QString &key : gone)
+            QVERIFY2(!row.endsWith(u' ' + key) && row != key, qPrintable(row));
+    // Its keys are free, its shortcut chooses nothing, and the rest still works.
+    QTest::keyClick(w.edit, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(w.edit, Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(0);
+    QCOMPARE(chosen.size(), qsizetype(when == u"chosen") + !gone.contains("a") + !gone.contains("Open"));
+    QVERIFY(w.bar->addMenu(victim, victim));
+    // Removing what held it touches nothing of it.
+    if (QAction *file = w.bar->find(QStringLiteral("File")); file && victim != u"File")
+        QVERIFY(w.bar->remove(file));
+    QVERIFY(w.bar->remove(w.bar->find(QStringLiteral("Edit"))));
+    QTest::qWait(0);
+    QCOMPARE(w.bar->findChildren<QAction *>().size(), w.bar->count());
+    w.checkLookups();
+}
+
+void tst_MenuBar::misplacedItemsAreWarnedAndUndone_data()
+{
+    QTest::addColumn<QString>("misuse");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("a head into its own submenu")
+        << "Recent into Recent" << "put item 3 \\(\"Recent\", key \"Recent\"\\) into a menu of the bar it does not belong to";
+    QTest::newRow("a title into its own menu")
+        << "File into File" << "put item 1 \\(\"File\", key \"File\"\\) into a menu";
+    QTest::newRow("a title into a submenu below it")
+        << "File into Recent" << "put item 1 .* into a menu";
+    QTest::newRow("an item into another menu")
+        << "Open into Edit" << "put item 2 \\(\"Open\", key \"Open\"\\) into a menu";
+    QTest::newRow("an item out of its menu")
+        << "Open out" << "took item 2 \\(\"Open\", key \"Open\"\\) out of its menu; it is put back";
+    QTest::newRow("a submenu head out of its menu")
+        << "Recent out" << "took item 3 .* out of its menu; it is put back";
+    QTest::newRow("an item moved to another menu")
+        << "Quit moved to Edit" << "put item 7 \\(\"Quit\", key \"Quit\"\\) into a menu";
+    QTest::newRow("a head's menu replaced")
+        << "Recent setMenu" << "replaced the menu of item 3 \\(\"Recent\", key \"Recent\"\\) with setMenu";
+    QTest::newRow("a leaf given a menu")
+        << "Open setMenu" << "replaced the menu of item 2 .* with setMenu";
+}
+
+void tst_MenuBar::misplacedItemsAreWarnedAndUndone()
+{
+    QFETCH(QString, misuse);
+    QFETCH(QString, warning);
+
+    Window w;
+    buildDeletionFixture(w);
+    QVERIFY(w.showActive());
+    const QString before = w.outline();
+    const auto item = [&](const char *key) { return w.bar->find(QLatin1String(key)); };
+    const auto menuOf = [&](const char *key) { return item(key)->menu(); };
+    QMenu program;
+    program.addAction(QStringLiteral("the program's own"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^zembra::MenuBar: program code ") + warning));
+    if (misuse == u"Recent into Recent")
+        menuOf("Recent")->addAction(item("Recent"));
+    else if (misuse == u"File into File")
+        menuOf("File")->addAction(item("File"));
+    else if (misuse == u"File into Recent")
+        menuOf("Recent")->addAction(item("File"));
+    else if (misuse == u"Open into Edit")
+        menuOf("Edit")->addAction(item("Open"));
+    else if (misuse == u"Open out")
+        menuOf("File")->removeAction(item("Open"));
+    else if (misuse == u"Recent out")
+        menuOf("File")->removeAction(item("Recent"));
+    else if (misuse == u"Quit moved to Edit") {
+        menuOf("File")->removeAction(item("Quit"));
+        menuOf("Edit")->addAction(item("Quit"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("took item 7 .* out of its menu")));
+    } else if (misuse == u"Recent setMenu")
+        item("Recent")->setMenu(&program);
+    else if (misuse == u"Open setMenu")
+        item("Open")->setMenu(&program);
+    QTest::qWait(0);
+
+    QCOMPARE(w.outline(), before);
+    QCOMPARE(w.accessibleOutline(), before);
+    w.checkLookups();
+    QCOMPARE(w.offered(), (QStringList{u"File \u25B8 Open"_qs, u"File \u25B8 Recent \u25B8 a"_qs,
+                                        u"File \u25B8 Recent \u25B8 b"_qs, u"File \u25B8 Quit"_qs,
+                                        u"Edit \u25B8 Undo"_qs}));
+    // The program's menu is its own again, and every walk ends.
+    QCOMPARE(program.menuAction()->menu(), &program);
+    QVERIFY(w.bar->remove(item("File")));
+    QCOMPARE(w.outline(), "8 Edit(9 Undo)");
+    w.checkLookups();
+}
+
+void tst_MenuBar::aSecondBarOnTheWindowLeavesNoGhosts()
+{
+    Window w;
+    buildDeletionFixture(w);
+    w.window->setObjectName(QStringLiteral("main"));
+    QPointer<QAction> open = w.bar->find(QStringLiteral("Open"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "^zembra::MenuBar: window \"main\" already has a zembra::MenuBar; the new one takes its place")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "^zembra::MenuBar: the window deleted this bar .*; its 9 items are gone")));
+    auto *second = new MenuBar(w.window.get());
+    QCOMPARE(w.window->menuBar(), second->menuBar());
+    QCOMPARE(w.bar->count(), 0);
+    QVERIFY(w.bar->items().isEmpty());
+    QVERIFY(!w.bar->find(QStringLiteral("Open")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the menu bar is gone")));
+    QVERIFY(!w.bar->addMenu(QStringLiteral("Late")));
+    QVERIFY(!w.bar->menuBar());
+    QTest::qWait(0); // the window deletes the earlier QMenuBar from the event loop
+    QVERIFY(!open); // its actions went with it
+    QVERIFY(w.bar->findChildren<QAction *>().isEmpty());
+
+    // The new bar is whole.
+    QVERIFY(second->addItem(second->addMenu(QStringLiteral("File"), QStringLiteral("File")),
+                            QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O)));
+    QVERIFY(w.showWithFocusInBox());
+    QSignalSpy chosen(second, &MenuBar::itemChosen);
+    QTest::keyClick(w.edit, Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(chosen.size(), 1);
+}
+
+void tst_MenuBar::adoptedActionsStayTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("end"); // how the adopted action leaves the bar
+    QTest::addColumn<bool>("head");   // whether it heads a submenu of the bar's own items
+
+    for (const bool head : {false, true}) {
+        const char *as = head ? "a head" : "a leaf";
+        QTest::addRow("%s removed: alive, out of the menus", as) << "remove" << head;
+        QTest::addRow("%s removed with its title: alive", as) << "remove title" << head;
+        QTest::addRow("%s deleted by its owner: forgotten", as) << "delete" << head;
+        QTest::addRow("%s outlives the bar", as) << "delete bar" << head;
+    }
+}
+
+void tst_MenuBar::adoptedActionsStayTheProgramsOwn()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, head);
+
+    // The program's own action, with a parent of its own and a toolbar-like second home.
+    QObject program;
+    QWidget elsewhere;
+    auto *undo = new QAction(QStringLiteral("Undo"), &program);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    undo->setCheckable(!head);
+    elsewhere.addAction(undo);
+    QPointer<QAction> adopted = undo;
+
+    Window w;
+    QAction *edit = w.bar->addMenu(QStringLiteral("Edit"), QStringLiteral("Edit"));
+    QAction *quit = w.bar->addItem(edit, QStringLiteral("Quit"), {}, QStringLiteral("Quit"));
+    QCOMPARE(w.bar->insertAction(quit, undo, QStringLiteral("undo")), undo);
+    QPointer<QAction> child;
+    if (head)
+        child = w.bar->addItem(undo, QStringLiteral("Step"), QKeySequence(Qt::CTRL | Qt::Key_J));
+    QCOMPARE(w.outline(), head ? "1 Edit(3 Undo(4 Step) 2 Quit)" : "1 Edit(3 Undo 2 Quit)");
+    QCOMPARE(w.accessibleOutline(), w.outline());
+    w.checkLookups();
+    QCOMPARE(w.bar->find(QStringLiteral("undo")), undo);
+    QCOMPARE(undo->parent(), &program);
+    QVERIFY(w.showWithFocusInBox());
+    QCOMPARE(w.offered().first(), head ? u"Edit \u25B8 Undo \u25B8 Step"_qs : u"Edit \u25B8 Undo"_qs);
+    // Chosen like any item, by its own shortcut too.
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+    QTest::keyClick(w.edit, head ? Qt::Key_J : Qt::Key_U, Qt::ControlModifier);
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<QAction *>(), head ? child.data() : undo);
+
+    if (end == u"remove") {
+        QVERIFY(w.bar->remove(undo));
+    } else if (end == u"remove title") {
+        QVERIFY(w.bar->remove(edit));
+    } else if (end == u"delete") {
+        delete undo;
+    } else {
+        delete w.bar;
+        w.bar = nullptr;
+    }
+    QTest::qWait(0);
+    if (end == u"delete") {
+        QVERIFY(!adopted);
+    } else {
+        // Alive, the program's, with its own state, and in no menu of the bar.
+        QVERIFY(adopted);
+        QCOMPARE(undo->parent(), &program);
+        QCOMPARE(undo->text(), "Undo");
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+        QVERIFY(!undo->menu());
+        QCOMPARE(undo->associatedObjects(), QObjectList{&elsewhere});
+        if (w.bar)
+            QCOMPARE(w.bar->number(undo), 0);
+    }
+    // The bar's own items under it went with it.
+    QVERIFY(!child);
+    if (w.bar) {
+        QCOMPARE(w.outline(), end == u"remove title" ? "" : "1 Edit(2 Quit)");
+        QCOMPARE(w.accessibleOutline(), w.outline());
+        w.checkLookups();
+        QCOMPARE(w.bar->findChildren<QAction *>().size(), w.bar->count());
+        QVERIFY(!w.bar->find(QStringLiteral("undo")));
+        // Its shortcut is no item's any more: pressed, the bar chooses nothing.
+        chosen.clear();
+        QTest::keyClick(w.edit, Qt::Key_U, Qt::ControlModifier);
+        QTest::qWait(0);
+        QCOMPARE(chosen.size(), 0);
+        // And it can be adopted again.
+        if (adopted)
+            QVERIFY(w.bar->addAction(nullptr, undo));
+    }
+}
+
+void tst_MenuBar::adoptionFailuresWarnAndChangeNothing_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("no action") << "null" << "addAction: no action was given";
+    QTest::newRow("already an item of this bar")
+        << "twice" << "addAction: the action is already item 2 \\(\"Mine\", no key\\) of this menu bar";
+    QTest::newRow("a bar's own item") << "own" << "addAction: the action is already item 1";
+    QTest::newRow("an item of another bar") << "other" << "addAction: the action \"Other\" is an item of another menu bar";
+    QTest::newRow("adopted by another bar") << "other adopted" << "addAction: the action \"Shared\" is an item of another menu bar";
+    QTest::newRow("a menu of its own")
+        << "menu" << "addAction: the action \"Menu\" has a menu of its own";
+    QTest::newRow("a key already used") << "key" << "addAction: the key \"File\" is already used by item 1";
+    QTest::newRow("insert before an action of no bar")
+        << "insert" << "insertAction: the item to insert before is not an item of this menu bar";
+}
+
+void tst_MenuBar::adoptionFailuresWarnAndChangeNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, warning);
+
+    Window w;
+    Window other;
+    QObject program;
+    QAction *file = w.bar->addMenu(QStringLiteral("File"), QStringLiteral("File"));
+    auto *mine = new QAction(QStringLiteral("Mine"), &program);
+    QVERIFY(w.bar->addAction(file, mine));
+    auto *shared = new QAction(QStringLiteral("Shared"), &program);
+    QVERIFY(other.bar->addAction(nullptr, shared));
+    QAction *foreign = other.bar->addItem(other.bar->addMenu(QStringLiteral("O")), QStringLiteral("Other"));
+    QMenu menu(QStringLiteral("Menu"));
+    auto *fresh = new QAction(QStringLiteral("Fresh"), &program);
+    const QString before = w.outline();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^zembra::MenuBar::") + warning));
+    QAction *result = reinterpret_cast<QAction *>(1);
+    if (call == u"null")
+        result = w.bar->addAction(file, nullptr);
+    else if (call == u"twice")
+        result = w.bar->addAction(nullptr, mine);
+    else if (call == u"own")
+        result = w.bar->addAction(nullptr, file);
+    else if (call == u"other")
+        result = w.bar->addAction(file, foreign);
+    else if (call == u"other adopted")
+        result = w.bar->addAction(file, shared);
+    else if (call == u"menu")
+        result = w.bar->addAction(file, menu.menuAction());
+    else if (call == u"key")
+        result = w.bar->addAction(file, fresh, QStringLiteral("File"));
+    else if (call == u"insert")
+        result = w.bar->insertAction(fresh, fresh);
+    QCOMPARE(result, nullptr);
+    QCOMPARE(w.outline(), before);
+    w.checkLookups();
+    QCOMPARE(other.outline(), "1 Shared 2 O(3 Other)");
+    QVERIFY(fresh->associatedObjects().isEmpty());
+}
+
+void tst_MenuBar::oneOwnerPerShortcut_data()
+{
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QString>("change"); // what happens to the first holder once all are added
+    QTest::addColumn<QString>("chooses");
+
+    const QKeySequence plain(Qt::CTRL | Qt::Key_K);
+    const QKeySequence selectAll(Qt::CTRL | Qt::Key_A); // the text box's own key too
+    const QKeySequence sequence(QKeyCombination(Qt::CTRL | Qt::Key_K), QKeyCombination(Qt::CTRL | Qt::Key_L));
+    for (const auto &[name, keys] : {std::pair{"Ctrl+K", plain}, std::pair{"Ctrl+A", selectAll},
+                                     std::pair{"Ctrl+K, Ctrl+L", sequence}}) {
+        QTest::addRow("%s: the earliest", name) << keys << "" << "First";
+        QTest::addRow("%s: the earliest disabled, the next", name) << keys << "disabled" << "Second";
+        QTest::addRow("%s: the earliest hidden, the next", name) << keys << "hidden" << "Second";
+        QTest::addRow("%s: under a disabled head, the next", name) << keys << "head disabled" << "Second";
+        QTest::addRow("%s: under a hidden head, the next", name) << keys << "head hidden" << "Second";
+        QTest::addRow("%s: the earliest removed, the next", name) << keys << "removed" << "Second";
+        QTest::addRow("%s: the earliest's shortcut changed, the next", name) << keys << "rebound" << "Second";
+    }
+    QTest::newRow("a later item given the key by setShortcut: still the earliest")
+        << plain << "later rebound" << "First";
+    QTest::newRow("the earliest's shortcut changed and changed back: the earliest again")
+        << plain << "rebound and back" << "First";
+}
+
+void tst_MenuBar::oneOwnerPerShortcut()
+{
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QString, change);
+    QFETCH(QString, chooses);
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous")));
+    Window w;
+    QAction *file = w.bar->addMenu(QStringLiteral("File"));
+    QAction *more = w.bar->addItem(file, QStringLiteral("More"));
+    QAction *first = w.bar->addItem(more, QStringLiteral("First"), shortcut);
+    QAction *edit = w.bar->addMenu(QStringLiteral("Edit"));
+    const QString keys = QRegularExpression::escape(shortcut.toString(QKeySequence::PortableText));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(
+        QStringLiteral("^zembra::MenuBar: the shortcut %1 of item 5 \\(\"Second\", no key\\) is already used "
+                       "by item 3 \\(\"First\", no key\\)").arg(keys)));
+    QAction *second = w.bar->addItem(edit, QStringLiteral("Second"), shortcut);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("of item 6 .* already used by item 3")));
+    QAction *third = w.bar->addItem(edit, QStringLiteral("Third"), shortcut);
+    // A disabled item is added without a word: it holds the key only when enabled.
+    QVERIFY(w.bar->add(edit, {.text = QStringLiteral("Fourth"), .shortcuts = {shortcut}, .enabled = false}));
+    QAction *later = w.bar->addItem(edit, QStringLiteral("Later"));
+
+    if (change == u"disabled")
+        first->setEnabled(false);
+    else if (change == u"hidden")
+        first->setVisible(false);
+    else if (change == u"head disabled")
+        more->setEnabled(false);
+    else if (change == u"head hidden")
+        more->setVisible(false);
+    else if (change == u"removed")
+        w.bar->remove(first);
+    else if (change == u"rebound")
+        first->setShortcut(QKeySequence(Qt::Key_F9));
+    else if (change == u"rebound and back") {
+        first->setShortcut(QKeySequence(Qt::Key_F9));
+        first->setShortcut(shortcut);
+    } else if (change == u"later rebound")
+        later->setShortcut(shortcut);
+    // Pressed in the focused text box: the rule under which an item's shortcut wins there
+    // too, so that Ctrl+A tests the owner and not the box.
+    w.bar->setEditingKeyRule(zembra::EditingKeyRule::ItemWins);
+    QVERIFY(w.showWithFocusInBox());
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+
+    for (int i = 0; i < shortcut.count(); ++i)
+        QTest::keyClick(w.edit, shortcut[i].key(), shortcut[i].keyboardModifiers());
+    QTRY_COMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<QAction *>()->text(), chooses);
+    // Each press once, and again the same one.
+    for (int i = 0; i < shortcut.count(); ++i)
+        QTest::keyClick(w.edit, shortcut[i].key(), shortcut[i].keyboardModifiers());
+    QTRY_COMPARE(chosen.size(), 2);
+    QCOMPARE(chosen[1][0].value<QAction *>()->text(), chooses);
+    QCOMPARE(w.edit->text(), "text");
+    Q_UNUSED(second);
+    Q_UNUSED(third);
 }
 
 void tst_MenuBar::handlerMayRemoveItsItemOrDeleteTheBar_data()

@@ -108,12 +108,21 @@ struct ItemOptions {
  * would see on opening the menus (it emits no aboutToHide). Items of an exclusive
  * QActionGroup (QActionGroup::isExclusive()) are radio items: drawn so by Qt's menus,
  * given to screen readers as radio buttons with their checked state, and shown with a
- * radio mark in the search popup. The bar owns every item's
- * QAction and every menu. An item is changed through its QAction (`setText()`,
- * `setIcon()`, `setShortcut()`, `setChecked()`, `setEnabled()`, `setVisible()`), and
- * everything the bar shows follows at once: the menus, the search popup, the
- * accessibility tree and the shortcut rule below. The action's menu() belongs to the
- * bar; do not replace it.
+ * radio mark in the search popup. The bar owns every menu and every QAction it makes (a
+ * child of the nearest item's action above it that the bar made, else of the bar); a
+ * program's own action made an item by addAction() stays the program's. An item is
+ * changed through its QAction (`setText()`, `setIcon()`, `setShortcut()`, `setChecked()`,
+ * `setEnabled()`, `setVisible()`), and everything the bar shows follows at once: the
+ * menus, the search popup, the accessibility tree and the shortcut rule below.
+ *
+ * Deleting an item's action removes the item, and everything under it, at once, as
+ * remove() does. The menus belong to the bar: program code that replaces an item's
+ * menu with `setMenu()`, puts an item's action into another of the bar's menus (its own
+ * submenu too: a cycle), or takes it out of its menu gets a qWarning() naming the item,
+ * and the bar puts everything back. Adding an item's action to a toolbar or a menu of the
+ * program's own is fine. One bar per window: a second MenuBar on the same window takes
+ * the first one's place with a qWarning(); the first one forgets its items, deletes their
+ * actions, and every later call on it fails.
  *
  * Each item gets a number when it is added: 1 for the first, then one more for each item
  * added, in the order of the calls. A number is never reused, so removing an item does not
@@ -121,11 +130,17 @@ struct ItemOptions {
  *
  * Beyond its own widgets the bar installs, for as long as it lives:
  * - an application-wide event filter that looks only at key events addressed to widgets
- *   of its window. A focused text box claims keys such as Ctrl+C or Delete before any
+ *   of its window, shortcut events of its items, and actions added to or taken from its
+ *   own menus. A focused text box claims keys such as Ctrl+C or Delete before any
  *   shortcut sees them; editingKeyRule() decides whether it keeps them (Qt's rule, the
  *   default) or the shortcut of an item that can be chosen wins there. An item can be
  *   chosen while it and every head above it up to the bar are enabled and shown, however
- *   it is chosen. The same filter opens the search popup
+ *   it is chosen. One owner per shortcut: when several items hold the same sequence, it
+ *   chooses the earliest added of them that can be chosen, and while that one cannot, the
+ *   next; the bar takes the press from Qt's shortcut map, which would trigger none of
+ *   them. Adding an enabled item with a sequence an enabled item already holds prints a
+ *   qWarning() naming both. A key press costs the same however many items the bar holds.
+ *   The same filter opens the search popup
  *   (searchShortcut()) and makes F10 enter keyboard mode, unless an item owns those keys;
  * - on X11, a native event filter that takes the keymap's console-switch keys
  *   (XF86Switch_VT_1..12) reaching the window as the Ctrl+Alt+F1..F12 they were typed as;
@@ -151,6 +166,8 @@ public:
      * @brief Puts a new menu bar on `window` (QMainWindow::setMenuBar(), which deletes
      *        the window's earlier bar).
      *
+     * An earlier MenuBar on the same window warns, forgets its items and deletes their
+     * actions at once; every later call on it fails, and menuBar() is `nullptr`.
      * The object is a child of `window` and dies with it unless given another parent;
      * deleting it removes the bar from the window. With a null `window` it prints a
      * warning and every call on it fails.
@@ -174,6 +191,35 @@ public:
      *         key is already used.
      */
     QAction *insert(QAction *before, const ItemOptions &item);
+
+    /**
+     * @brief Makes a QAction the program already has (a QUndoStack's undo action, a
+     *        widget's own, a plugin's) an item at the end of `parent`'s menu.
+     *
+     * The item gets everything an item gets: a number, `key`, the search popup, the
+     * shortcut rule, accessibility and itemChosen(). Its text, icon, shortcuts, check
+     * mark and enabled and visible state are the action's own. As with
+     * QMenu::addAction(QAction *), the bar does not take ownership: remove() takes the
+     * action out of the bar's menus and leaves it alive, with its state; deleting it
+     * removes the item like any other; when the bar goes, the action stays.
+     * @param parent as for add().
+     * @param action the program's action; it keeps its QObject parent.
+     * @param key a name for find(), as ItemOptions::key.
+     * @return `action`; `nullptr` when `action` is null, is already an item of this bar or
+     *         of another, has a menu of its own, when `parent` is not an item of this bar
+     *         or is a separator, or when the key is already used.
+     */
+    QAction *addAction(QAction *parent, QAction *action, const QString &key = QString());
+    /**
+     * @brief Makes a QAction the program already has an item just before `before`, in the
+     *        same menu (or on the bar), as addAction() does.
+     * @param before an item of this bar.
+     * @param action the program's action; it keeps its QObject parent.
+     * @param key a name for find(), as ItemOptions::key.
+     * @return `action`; `nullptr` when `before` is not an item of this bar, or for any
+     *         reason addAction() gives.
+     */
+    QAction *insertAction(QAction *before, QAction *action, const QString &key = QString());
 
     /// Adds a title on the bar; the items added under it make its menu, which exists from
     /// the first of them on.
@@ -207,7 +253,7 @@ public:
      * head whose last child goes becomes an ordinary item, unless it was made
      * as a submenu (ItemKind::Submenu, addMenu() with a parent), which keeps its empty menu. The actions are deleted from
      * the event loop, so an item may remove itself from its own handler; do not use them
-     * after this call.
+     * after this call. Takes time in proportion to the items removed.
      * @return `false` when `item` is not an item of this bar.
      */
     bool remove(QAction *item);

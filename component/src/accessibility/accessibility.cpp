@@ -441,9 +441,9 @@ void installItemAccessibility(bool (*itemTest)(const QAction *))
     });
 }
 
-void announceToggles(QAction *action)
+void announceToggles(QAction *action, QObject *context)
 {
-    QObject::connect(action, &QAction::toggled, action, [action] {
+    QObject::connect(action, &QAction::toggled, context, [action] {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(action, changed);
@@ -451,7 +451,7 @@ void announceToggles(QAction *action)
     });
     // Chosen from a menu, the item is gone from the screen before its mark changes, and a
     // reader says the state of focused things only: tell the new state in words.
-    QObject::connect(action, &QAction::triggered, action, [action](bool checked) {
+    QObject::connect(action, &QAction::triggered, context, [action](bool checked) {
         if (!action->isCheckable())
             return;
         QMenuBar *owner = barOf(action);

@@ -4,6 +4,7 @@
 class QAction;
 class QKeySequence;
 class QString;
+class QObject;
 
 namespace zembra::detail {
 
@@ -15,11 +16,13 @@ namespace zembra::detail {
 void installItemAccessibility(bool (*isItem)(const QAction *));
 
 // Sends the accessibility state-change event for the action's check mark whenever it
-// toggles, whoever toggles it. Connects to the action's own signal; nothing to undo.
+// toggles, whoever toggles it. Connects to the action's own signal for as long as
+// `context` lives, or until the connections from the action to `context` are cut.
 // Also says the new state in words ("Build checked") when the item is chosen, through
 // announce() from the event loop: chosen from a menu, the item has left the screen before
-// its mark changes, and readers speak only the state of what has the focus.
-void announceToggles(QAction *action);
+// its mark changes, and readers speak only the state of what has the focus. The
+// connections end with `context`.
+void announceToggles(QAction *action, QObject *context);
 
 // A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Control>plus", "Pause"),
 // the form in which readers on AT-SPI speak a menu item's shortcut: every key by its X

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDebug>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -27,9 +28,19 @@ const QAction *headOf(const QAction &action)
 
 bool isReachable(const QAction &action)
 {
-    for (const QAction *step = &action; step; step = headOf(*step))
+    // Program code can put a head into a menu below it; past any depth a menu is built
+    // to, the walk takes that for a cycle, which no user can reach.
+    constexpr int kDeepest = 1 << 16;
+    int steps = 0;
+    for (const QAction *step = &action; step; step = headOf(*step)) {
         if (!isShown(*step) || !step->isEnabled())
             return false;
+        if (++steps > kDeepest) {
+            qWarning("zembra: the heads above \"%s\" form a cycle; it cannot be reached",
+                     qUtf8Printable(action.text()));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +33,36 @@ QString describeKey(const QString &key)
 
 } // namespace
 
+namespace {
+
+// The program's actions that are items of some bar, and which: a bar's own actions are
+// known by their QObject parents, adopted ones only here. GUI thread only.
+QHash<const QAction *, const MenuBar *> &adoptedItems()
+{
+    static QHash<const QAction *, const MenuBar *> items;
+    return items;
+}
+
+} // namespace
+
+const MenuBar *barOfAdopted(const QAction *action)
+{
+    return adoptedItems().value(action, nullptr);
+}
+
+const MenuBar *barOfItem(const QAction *action)
+{
+    if (const MenuBar *bar = barOfAdopted(action))
+        return bar;
+    // A bar's own action is a child of the nearest item's action above it that the bar
+    // made, else of the bar.
+    const QObject *holder = action->parent();
+    while (qobject_cast<const QAction *>(holder))
+        holder = holder->parent();
+    const auto *bar = qobject_cast<const MenuBar *>(holder);
+    return bar && bar->number(action) ? bar : nullptr;
+}
+
 MenuBarPrivate::MenuBarPrivate(MenuBar *owner, QMainWindow *host)
     : q(owner), window(host)
 {
@@ -39,12 +70,8 @@ MenuBarPrivate::MenuBarPrivate(MenuBar *owner, QMainWindow *host)
 
 MenuBarPrivate::Item *MenuBarPrivate::find(qint32 number)
 {
-    // Without removals item n sits at n - 1; after them, a binary search.
-    if (number >= 1 && size_t(number) <= m_items.size() && m_items[size_t(number - 1)].number == number)
-        return &m_items[size_t(number - 1)];
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), number,
-                                     [](const Item &item, qint32 n) { return item.number < n; });
-    return it != m_items.end() && it->number == number ? &*it : nullptr;
+    const auto it = m_items.find(number);
+    return it != m_items.end() ? &it->second : nullptr;
 }
 
 const MenuBarPrivate::Item *MenuBarPrivate::byNumber(qint32 number) const
@@ -64,8 +91,63 @@ const MenuBarPrivate::Item *MenuBarPrivate::byKey(const QString &key) const
     return number ? byNumber(number) : nullptr;
 }
 
+std::vector<qint32> &MenuBarPrivate::childrenOf(qint32 parent)
+{
+    return parent ? find(parent)->children : m_titles;
+}
+
+QWidget *MenuBarPrivate::containerOf(const Item &item) const
+{
+    if (!item.parent)
+        return bar.data();
+    return byNumber(item.parent)->menu.data();
+}
+
+QString MenuBarPrivate::describe(const Item &item) const
+{
+    const QString text = item.action->isSeparator() ? QStringLiteral("a separator")
+                                                    : QStringLiteral("\"%1\"").arg(item.action->text());
+    return QStringLiteral("item %1 (%2, %3)").arg(item.number).arg(text, describeKey(item.key));
+}
+
+QList<QAction *> MenuBarPrivate::ordered() const
+{
+    // The records form a tree (a parent is always an earlier item), so this walk ends
+    // whatever the menus hold.
+    QList<QAction *> all;
+    all.reserve(count());
+    std::vector<std::pair<const std::vector<qint32> *, size_t>> stack{{&m_titles, 0}};
+    while (!stack.empty()) {
+        auto &[children, next] = stack.back();
+        if (next == children->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Item *item = byNumber((*children)[next++]);
+        all << item->action;
+        if (!item->children.empty())
+            stack.push_back({&item->children, 0});
+    }
+    return all;
+}
+
+QObject *MenuBarPrivate::ownerUnder(const Item *parent)
+{
+    for (; parent; parent = byNumber(parent->parent))
+        if (!parent->adopted)
+            return parent->action;
+    return q;
+}
+
+void MenuBarPrivate::release(const Item &item)
+{
+    QObject::disconnect(item.action, nullptr, q, nullptr);
+    if (item.adopted)
+        adoptedItems().remove(item.action);
+}
+
 QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemOptions &options,
-                             QString &why)
+                             QAction *adopted, QString &why)
 {
     const auto fail = [&why](const QString &message) {
         why = message;
@@ -83,6 +165,17 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
                             .arg(parent->number)
                             .arg(describeKey(parent->key)));
     }
+    if (adopted) {
+        if (const Item *already = byAction(adopted))
+            return fail(QStringLiteral("the action is already %1 of this menu bar").arg(describe(*already)));
+        if (barOfItem(adopted))
+            return fail(QStringLiteral("the action \"%1\" is an item of another menu bar")
+                            .arg(adopted->text()));
+        if (adopted->menu())
+            return fail(QStringLiteral("the action \"%1\" has a menu of its own; the bar makes an "
+                                       "item's menu (add items under the item instead)")
+                            .arg(adopted->text()));
+    }
     if (!options.key.isEmpty() && m_numberByKey.contains(options.key))
         return fail(QStringLiteral("the key \"%1\" is already used by item %2")
                         .arg(options.key)
@@ -94,56 +187,83 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
 
     // Every check is behind us: from here the call succeeds. Running out of memory is
     // treated as Qt treats it, as the end of the program.
-    auto *action = new QAction(q);
-    // A separator draws no icon, but keeps the one it was given, as the action holds it.
-    // A new action has no icon and no shortcut: each setter notifies, so only what is
-    // there is set.
-    if (!options.icon.isNull())
-        action->setIcon(options.icon);
     const bool keepsMenu = options.kind == ItemKind::Submenu;
-    if (options.kind == ItemKind::Separator) {
-        action->setSeparator(true);
-    } else {
-        action->setText(options.text);
-        if (!options.shortcuts.isEmpty())
-            action->setShortcuts(options.shortcuts);
-        if (options.kind == ItemKind::Check || (options.group && !keepsMenu)) {
-            action->setCheckable(true);
-            action->setChecked(options.checked);
+    QAction *action = adopted;
+    if (!action) {
+        // A child of its parent item's action (a title: of the bar), so that a subtree dies
+        // with its root in one pass: Qt takes a child out of a parent's list of children in
+        // time proportional to the list, which is quadratic for a menu deleted item by item.
+        action = new QAction(ownerUnder(parent));
+        // A separator draws no icon, but keeps the one it was given, as the action holds it.
+        // A new action has no icon and no shortcut: each setter notifies, so only what is
+        // there is set.
+        if (!options.icon.isNull())
+            action->setIcon(options.icon);
+        if (options.kind == ItemKind::Separator) {
+            action->setSeparator(true);
+        } else {
+            action->setText(options.text);
+            if (!options.shortcuts.isEmpty())
+                action->setShortcuts(options.shortcuts);
+            if (options.kind == ItemKind::Check || (options.group && !keepsMenu)) {
+                action->setCheckable(true);
+                action->setChecked(options.checked);
+            }
+            if (options.group && !keepsMenu)
+                options.group->addAction(action);
         }
-        if (options.group && !keepsMenu)
-            options.group->addAction(action);
+        action->setEnabled(options.enabled);
+        action->setVisible(options.visible);
     }
-    action->setEnabled(options.enabled);
-    action->setVisible(options.visible);
     QObject::connect(action, &QAction::triggered, q, [this, action] {
         // Qt's menus trigger neither separators nor heads, but a program's code may.
         // The handler may delete the bar or end the program: touch nothing after it.
         if (canBeChosen(*action))
             emit q->itemChosen(action);
     });
-    announceToggles(action);
-    shortcuts.add(action);
+    // The one connection that follows the action's changes, and the one that forgets it.
+    // In destroyed() the action is a QObject only: the pointer is used as a key alone.
+    QObject::connect(action, &QAction::changed, q, [this, action] { onChanged(action); });
+    QObject::connect(action, &QObject::destroyed, q, [this, action] { onDestroyed(action); });
+    announceToggles(action, q);
+    if (adopted)
+        adoptedItems().insert(adopted, q);
+    const QList<ShortcutRule::Clash> clashes = shortcuts.add(action);
 
+    ++m_changing;
     // The first child turns its parent into a submenu head; a submenu is one from the start.
     // Menus are owned by the bar, which the window owns.
-    const auto giveMenu = [this](QAction *head) {
+    const auto giveMenu = [this](QAction *headAction) {
         auto *submenu = new QMenu(bar.data());
         applyFont(*submenu);
-        head->setMenu(submenu);
+        headAction->setMenu(submenu);
+        return submenu;
     };
-    if (parentAction && !parentAction->menu())
-        giveMenu(parentAction);
-    if (keepsMenu)
-        giveMenu(action);
-    QWidget *container = parentAction ? static_cast<QWidget *>(parentAction->menu())
-                                      : static_cast<QWidget *>(bar.data());
+    if (parent && !parent->menu)
+        find(parentNumber)->menu = giveMenu(parentAction);
+    QMenu *ownMenu = keepsMenu ? giveMenu(action) : nullptr;
+    Item *head = parentNumber ? find(parentNumber) : nullptr;
+    QWidget *container = head ? static_cast<QWidget *>(head->menu.data()) : static_cast<QWidget *>(bar.data());
     container->insertAction(before, action);
-    m_items.push_back(Item{number, options.key, parentNumber, keepsMenu, action});
+    --m_changing;
+    std::vector<qint32> &siblings = childrenOf(parentNumber);
+    const auto at = before ? std::find(siblings.begin(), siblings.end(), m_numberByAction.value(before))
+                           : siblings.end();
+    siblings.insert(at, number);
+    m_items.emplace(number, Item{number, options.key, parentNumber, action, adopted != nullptr,
+                                 ownMenu, {}, keepsMenu});
     m_numberByAction.insert(action, number);
     if (!options.key.isEmpty())
         m_numberByKey.insert(options.key, number);
     m_lastNumber = number;
+    for (const ShortcutRule::Clash &clash : clashes) {
+        qWarning("zembra::MenuBar: the shortcut %s of %s is already used by %s; the key chooses "
+                 "the earlier item while it can be chosen, and this one only while that one "
+                 "cannot",
+                 qUtf8Printable(clash.sequence.toString(QKeySequence::PortableText)),
+                 qUtf8Printable(describe(*find(number))),
+                 qUtf8Printable(describe(*byAction(clash.earlier))));
+    }
     checkInvariants();
     return action;
 }
@@ -155,45 +275,215 @@ bool MenuBarPrivate::remove(QAction *action, QString &why)
         why = QStringLiteral("the action is not an item of this menu bar");
         return false;
     }
-    const qint32 parentNumber = found->parent;
-
-    // The item and everything below it, children after their head.
-    QList<QAction *> doomed{action};
-    for (qsizetype i = 0; i < doomed.size(); ++i)
-        if (QMenu *menu = doomed[i]->menu())
-            for (QAction *child : menu->actions())
-                if (m_numberByAction.contains(child))
-                    doomed << child;
-
-    for (QAction *gone : std::as_const(doomed)) {
-        const qint32 number = m_numberByAction.take(gone);
-        Item *item = find(number);
-        m_numberByKey.remove(item->key);
-        m_items.erase(m_items.begin() + (item - m_items.data()));
-        shortcuts.remove(gone);
-        // Out of every menu now; deleted from the event loop, since the item may be
-        // removing itself from inside its own trigger.
-        QObject::disconnect(gone, nullptr, q, nullptr);
-        gone->setShortcuts({});
-        for (QObject *holder : gone->associatedObjects())
-            if (auto *widget = qobject_cast<QWidget *>(holder))
-                widget->removeAction(gone);
-        if (QMenu *menu = gone->menu()) {
-            gone->setMenu(static_cast<QMenu *>(nullptr));
-            menu->deleteLater();
-        }
-        gone->deleteLater();
-    }
-    // A head whose last child went is an ordinary item again, unless it is a submenu.
-    if (Item *parent = find(parentNumber); parent && parent->action && !parent->keepsMenu) {
-        QMenu *menu = parent->action->menu();
-        if (menu && menu->actions().isEmpty()) {
-            parent->action->setMenu(static_cast<QMenu *>(nullptr));
-            menu->deleteLater();
-        }
-    }
-    checkInvariants();
+    drop(found->number, true);
     return true;
+}
+
+void MenuBarPrivate::drop(qint32 number, bool alive)
+{
+    Item *root = find(number);
+    const qint32 parentNumber = root->parent;
+    std::vector<qint32> &siblings = childrenOf(parentNumber);
+    siblings.erase(std::find(siblings.begin(), siblings.end(), number));
+
+    // The item and everything below it, children after their head: linear in their
+    // number, as the records are a tree.
+    std::vector<qint32> doomed{number};
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        const std::vector<qint32> &children = find(doomed[i])->children;
+        doomed.insert(doomed.end(), children.begin(), children.end());
+    }
+
+    ++m_changing;
+    // The menus are deleted before the actions, each from the event loop (an item may be
+    // removing itself from inside its own trigger, or from a menu that is open): an action
+    // deleted in a menu takes itself out of it, which costs the length of the menu.
+    for (qint32 n : doomed) {
+        Item &item = *find(n);
+        if (!item.menu)
+            continue;
+        if (alive || n != number)
+            item.action->setMenu(static_cast<QMenu *>(nullptr));
+        item.menu->deleteLater();
+    }
+    // The bar's own actions die with the nearest one above them that it owns; those
+    // with none in the subtree (the root, or under an adopted head) are deleted here.
+    // Adopted actions are let go, out of the bar's menus, alive.
+    std::unordered_map<qint32, bool> diesWithOwner; // by number: an owned doomed action above
+    for (qint32 n : doomed) {
+        const Item &item = *find(n);
+        QAction *gone = item.action;
+        const bool living = alive || n != number;
+        const bool carried = n != number && diesWithOwner[item.parent];
+        diesWithOwner[n] = carried || !item.adopted;
+        m_numberByAction.remove(gone);
+        if (!item.key.isEmpty())
+            m_numberByKey.remove(item.key);
+        shortcuts.remove(gone);
+        if (living) {
+            release(item);
+            if (item.adopted) {
+                if (QWidget *container = containerOf(item))
+                    container->removeAction(gone);
+            } else {
+                if (!gone->shortcuts().isEmpty())
+                    gone->setShortcuts({});
+                if (!carried) {
+                    // Out of every widget now. Deleted from the event loop, since the item
+                    // may be removing itself from inside its own trigger.
+                    for (QObject *holder : gone->associatedObjects())
+                        if (auto *widget = qobject_cast<QWidget *>(holder))
+                            widget->removeAction(gone);
+                    gone->deleteLater();
+                }
+            }
+        } else if (item.adopted) {
+            adoptedItems().remove(gone);
+        }
+    }
+    for (qint32 n : doomed)
+        m_items.erase(n);
+    // A head whose last child went is an ordinary item again, unless it was made a submenu.
+    if (Item *parent = find(parentNumber);
+        parent && parent->children.empty() && parent->menu && !parent->keepsMenu) {
+        QMenu *menu = parent->menu;
+        parent->menu = nullptr;
+        parent->action->setMenu(static_cast<QMenu *>(nullptr));
+        menu->deleteLater();
+    }
+    --m_changing;
+    checkInvariants();
+}
+
+void MenuBarPrivate::onDestroyed(const QAction *action)
+{
+    if (const Item *item = byAction(action))
+        drop(item->number, false);
+}
+
+void MenuBarPrivate::onChanged(QAction *action)
+{
+    shortcuts.changed(action);
+    const Item *item = byAction(action);
+    if (m_changing || !item || action->menu() == item->menu)
+        return;
+    qWarning("zembra::MenuBar: program code replaced the menu of %s with setMenu(); the bar "
+             "owns its items' menus, so its own is put back (add items under the item "
+             "instead)",
+             qUtf8Printable(describe(*item)));
+    ++m_changing;
+    action->setMenu(item->menu.data());
+    --m_changing;
+}
+
+bool MenuBarPrivate::isMisplacement(QObject *watched, QEvent *event)
+{
+    if (m_changing || (event->type() != QEvent::ActionAdded && event->type() != QEvent::ActionRemoved))
+        return false;
+    if (!bar)
+        return false;
+    // The bar, or a submenu it made; not the bar's own overflow menu, which shows titles too.
+    if (watched != bar.data()) {
+        auto *menu = qobject_cast<QMenu *>(watched);
+        const Item *head = menu ? byAction(menu->menuAction()) : nullptr;
+        if (!head || head->menu != menu)
+            return false;
+    }
+    const Item *item = byAction(static_cast<QActionEvent *>(event)->action());
+    if (!item)
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::ActionRemoved) {
+        // Taken out of its own menu. Put back from the event loop, once the widget has
+        // seen the removal; an action being destroyed leaves its menus this way too, and
+        // is forgotten by then.
+        if (widget == containerOf(*item))
+            QMetaObject::invokeMethod(q, [this, number = item->number] { putBack(number); },
+                                      Qt::QueuedConnection);
+        return false;
+    }
+    if (widget == containerOf(*item))
+        return false;
+    // Into another of the bar's menus, its own submenu among them: the item would show
+    // twice, or head a cycle. Taken out again before the menu sees it.
+    qWarning("zembra::MenuBar: program code put %s into a menu of the bar it does not belong "
+             "to; it is taken out again (an item stays in the menu it was added to: remove "
+             "it and add a new one instead)",
+             qUtf8Printable(describe(*item)));
+    ++m_changing;
+    widget->removeAction(item->action);
+    --m_changing;
+    return true;
+}
+
+void MenuBarPrivate::putBack(qint32 number)
+{
+    const Item *item = byNumber(number);
+    QWidget *container = item ? containerOf(*item) : nullptr;
+    if (!container || container->actions().contains(item->action))
+        return;
+    qWarning("zembra::MenuBar: program code took %s out of its menu; it is put back "
+             "(remove() takes an item away)",
+             qUtf8Printable(describe(*item)));
+    // Before the next sibling that is still shown there.
+    const std::vector<qint32> &siblings = byNumber(item->parent) ? byNumber(item->parent)->children : m_titles;
+    QAction *before = nullptr;
+    const QList<QAction *> present = container->actions();
+    for (auto it = std::find(siblings.begin(), siblings.end(), number) + 1; it != siblings.end(); ++it) {
+        QAction *next = byNumber(*it)->action;
+        if (present.contains(next)) {
+            before = next;
+            break;
+        }
+    }
+    ++m_changing;
+    container->insertAction(before, item->action);
+    --m_changing;
+}
+
+void MenuBarPrivate::letGoOfAdopted()
+{
+    for (auto &[number, item] : m_items) {
+        if (!item.adopted)
+            continue;
+        release(item);
+        if (item.menu)
+            item.action->setMenu(static_cast<QMenu *>(nullptr));
+        if (QWidget *container = containerOf(item))
+            container->removeAction(item.action);
+    }
+}
+
+void MenuBarPrivate::forgetAll()
+{
+    if (m_items.empty())
+        return;
+    // Said from the event loop: a window being destroyed takes this object too, and then
+    // there is nothing to say.
+    QMetaObject::invokeMethod(
+        q,
+        [count = qlonglong(m_items.size())] {
+            qWarning("zembra::MenuBar: the window deleted this bar (a second zembra::MenuBar or "
+                     "QMainWindow::setMenuBar() replaced it); its %lld items are gone, and every "
+                     "call on it fails",
+                     count);
+        },
+        Qt::QueuedConnection);
+    for (auto &[number, item] : m_items) {
+        release(item);
+        shortcuts.remove(item.action);
+        // The menus went with the bar. The bar's own actions die with the nearest owned one
+        // above them.
+        if (!item.adopted && item.action->parent() == q)
+            item.action->deleteLater();
+        else if (item.adopted)
+            item.action->setMenu(static_cast<QMenu *>(nullptr));
+    }
+    m_items.clear();
+    m_titles.clear();
+    m_numberByKey.clear();
+    m_numberByAction.clear();
+    checkInvariants();
 }
 
 void MenuBarPrivate::applyFont(QMenu &menu) const
@@ -250,11 +540,11 @@ void MenuBarPrivate::checkInvariants() const
     // Cheap checks only, so that a long menu builds in linear time.
     Q_ASSERT(qsizetype(m_items.size()) == m_numberByAction.size());
     Q_ASSERT(m_numberByKey.size() <= m_numberByAction.size());
-    if (!m_items.empty()) {
-        const Item &last = m_items.back();
-        Q_ASSERT(last.number <= m_lastNumber && last.parent < last.number);
-        Q_ASSERT(last.action && m_numberByAction.value(last.action, 0) == last.number);
-        Q_ASSERT(last.key.isEmpty() || m_numberByKey.value(last.key, 0) == last.number);
+    if (const Item *last = byNumber(m_lastNumber)) {
+        Q_ASSERT(last->parent < last->number);
+        Q_ASSERT(m_numberByAction.value(last->action, 0) == last->number);
+        Q_ASSERT(last->key.isEmpty() || m_numberByKey.value(last->key, 0) == last->number);
+        Q_ASSERT(shortcuts.contains(last->action));
     }
 #endif
 }
@@ -268,8 +558,7 @@ namespace {
 // Whether `action` is an item of some bar, for the accessibility factory.
 bool isItemOfABar(const QAction *action)
 {
-    const auto *owner = qobject_cast<const MenuBar *>(action->parent());
-    return owner && owner->number(action) != 0;
+    return detail::barOfItem(action) != nullptr;
 }
 
 // Triggers the item once the event loop runs, if it can still be chosen then.
@@ -309,7 +598,22 @@ MenuBar::MenuBar(QMainWindow *window)
     // Before anything reads a text: what screen readers hear of the items is translated too.
     detail::installTranslation();
     detail::installItemAccessibility(&isItemOfABar);
+    for (MenuBar *other : window->findChildren<MenuBar *>(Qt::FindDirectChildrenOnly)) {
+        if (other == this || !other->menuBar())
+            continue;
+        qWarning("zembra::MenuBar: window %s already has a zembra::MenuBar; the new one takes "
+                 "its place and the earlier one's items are gone (one bar per window)",
+                 qUtf8Printable(window->objectName().isEmpty()
+                                    ? QString::fromLatin1(window->metaObject()->className())
+                                    : QStringLiteral("\"%1\"").arg(window->objectName())));
+        // Its QMenuBar goes from the event loop (QMainWindow::setMenuBar() below); its items,
+        // and every later call on it, now.
+        other->d->forgetAll();
+        other->d->bar = nullptr;
+    }
     d->bar = new QMenuBar(window);
+    // Whoever deletes it (the window, for the next bar it is given), the items go with it.
+    connect(d->bar, &QObject::destroyed, this, [this] { d->forgetAll(); });
     detail::showKeyboardHighlight(*d->bar);
     detail::followMenusFromTheKeyboard(*d->bar);
     window->setMenuBar(d->bar);
@@ -330,6 +634,9 @@ MenuBar::~MenuBar()
         qApp->removeNativeEventFilter(d->consoleKeys.get());
     qApp->removeEventFilter(this);
     delete d->search.data();
+    if (d->bar)
+        disconnect(d->bar, nullptr, this, nullptr);
+    d->letGoOfAdopted();
     // The menus die with the bar; the actions, children of this object, right after.
     delete d->bar.data();
 }
@@ -337,7 +644,7 @@ MenuBar::~MenuBar()
 QAction *MenuBar::add(QAction *parent, const ItemOptions &item)
 {
     QString why;
-    QAction *added = d->add(parent, nullptr, item, why);
+    QAction *added = d->add(parent, nullptr, item, nullptr, why);
     if (!added)
         warn("add", why);
     return added;
@@ -350,10 +657,35 @@ QAction *MenuBar::insert(QAction *before, const ItemOptions &item)
     QAction *added = nullptr;
     if (next) {
         const auto *parent = d->byNumber(next->parent);
-        added = d->add(parent ? parent->action.data() : nullptr, before, item, why);
+        added = d->add(parent ? parent->action : nullptr, before, item, nullptr, why);
     }
     if (!added)
         warn("insert", why);
+    return added;
+}
+
+QAction *MenuBar::addAction(QAction *parent, QAction *action, const QString &key)
+{
+    QString why = QStringLiteral("no action was given");
+    QAction *added = action ? d->add(parent, nullptr, {.key = key}, action, why) : nullptr;
+    if (!added)
+        warn("addAction", why);
+    return added;
+}
+
+QAction *MenuBar::insertAction(QAction *before, QAction *action, const QString &key)
+{
+    QString why = QStringLiteral("no action was given");
+    QAction *added = nullptr;
+    if (action) {
+        why = QStringLiteral("the item to insert before is not an item of this menu bar");
+        if (const detail::MenuBarPrivate::Item *next = d->byAction(before)) {
+            const auto *parent = d->byNumber(next->parent);
+            added = d->add(parent ? parent->action : nullptr, before, {.key = key}, action, why);
+        }
+    }
+    if (!added)
+        warn("insertAction", why);
     return added;
 }
 
@@ -403,13 +735,13 @@ bool MenuBar::remove(QAction *item)
 QAction *MenuBar::find(const QString &key) const
 {
     const auto *found = d->byKey(key);
-    return found ? found->action.data() : nullptr;
+    return found ? found->action : nullptr;
 }
 
 QAction *MenuBar::item(qint32 number) const
 {
     const auto *found = d->byNumber(number);
-    return found ? found->action.data() : nullptr;
+    return found ? found->action : nullptr;
 }
 
 qint32 MenuBar::number(const QAction *item) const
@@ -428,29 +760,12 @@ QAction *MenuBar::parentItem(const QAction *item) const
 {
     const auto *found = d->byAction(item);
     const auto *parent = found ? d->byNumber(found->parent) : nullptr;
-    return parent ? parent->action.data() : nullptr;
+    return parent ? parent->action : nullptr;
 }
 
 QList<QAction *> MenuBar::items() const
 {
-    QList<QAction *> ordered;
-    if (!d->bar)
-        return ordered;
-    ordered.reserve(d->count());
-    QList<QAction *> pending = d->bar->actions();
-    std::reverse(pending.begin(), pending.end());
-    while (!pending.isEmpty()) {
-        QAction *action = pending.takeLast();
-        if (!d->byAction(action))
-            continue;
-        ordered << action;
-        if (QMenu *menu = action->menu()) {
-            const QList<QAction *> children = menu->actions();
-            for (auto it = children.rbegin(); it != children.rend(); ++it)
-                pending << *it;
-        }
-    }
-    return ordered;
+    return d->ordered();
 }
 
 qsizetype MenuBar::count() const
@@ -524,8 +839,23 @@ void MenuBar::openSearch()
 
 bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (d->isLateAltPress(watched, event))
+    if (d->isLateAltPress(watched, event) || d->isMisplacement(watched, event))
         return true;
+    if (event->type() == QEvent::Shortcut) {
+        // Qt's shortcut map found several actions holding the pressed sequence and would
+        // trigger none ("Ambiguous shortcut overload"). When one of them is an item, the
+        // rule decides: the first item holding it that can be chosen.
+        auto *shortcut = static_cast<QShortcutEvent *>(event);
+        auto *action = qobject_cast<QAction *>(watched);
+        if (!shortcut->isAmbiguous() || !action || !d->byAction(action))
+            return false;
+        QAction *owner = d->shortcuts.ownerOf(shortcut->key());
+        if (!owner)
+            return false;
+        // The handler may delete this bar: nothing of it is touched after.
+        owner->trigger();
+        return true;
+    }
     if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
         !watched->isWidgetType() || !d->window ||
         static_cast<QWidget *>(watched)->window() != d->window)

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -19,15 +20,25 @@ namespace zembra::detail {
 
 class SearchPopup;
 
+// The bar an action the program gave (MenuBar::addAction()) is an item of, or nullptr.
+const MenuBar *barOfAdopted(const QAction *action);
+// The bar `action` is an item of, its own or adopted, or nullptr.
+const MenuBar *barOfItem(const QAction *action);
+
 // Invariants (checkInvariants() asserts their cheap part in debug builds after every
 // change):
-// - items are held in ascending number order; numbers are given once, from 1 up, and
-//   never again, so removals leave gaps;
-// - an item's parent is 0 (the bar) or a lower-numbered item that is not a separator; an
-//   item's action has a menu exactly while some item names it as parent or it was made as
-//   a submenu (keepsMenu);
+// - numbers are given once, from 1 up, and never again, so removals leave gaps;
+// - an item's parent is 0 (the bar) or a lower-numbered item that is not a separator, so
+//   the records form a tree without cycles whatever program code does to the menus; an
+//   item's children are listed in menu order, and its action has the bar's menu exactly
+//   while it has children or was made
+//   as a submenu (keepsMenu);
 // - the key index holds exactly the non-empty keys, each once; the action index and the
-//   shortcut rule hold every item's action.
+//   shortcut rule hold every item's action, and no action that was destroyed: an item
+//   whose action is destroyed is forgotten with everything under it at once;
+// - the menus show what the records say: program code that puts an item into another of
+//   the bar's menus, takes it out of its own, or replaces an item's menu is warned and
+//   undone.
 // What the user can change (text, icon, shortcuts, check mark, enabled, visible) lives in
 // the action alone and is read from there.
 class MenuBarPrivate {
@@ -35,23 +46,30 @@ public:
     struct Item {
         qint32 number;
         QString key;
-        qint32 parent;            // 0 for the bar
-        bool keepsMenu;           // made as ItemKind::Submenu: its menu stays while empty
-        QPointer<QAction> action; // a child of the MenuBar
+        qint32 parent;           // 0 for the bar
+        QAction *action;         // forgotten when destroyed
+        bool adopted;            // the program's action, which the bar does not own
+        QPointer<QMenu> menu;    // the bar's submenu while the item heads one
+        std::vector<qint32> children; // in menu order
+        bool keepsMenu;          // made as ItemKind::Submenu: its menu stays while empty
     };
 
     MenuBarPrivate(MenuBar *owner, QMainWindow *window);
 
     // Validates everything first, then builds: a rejected call changes nothing and says
     // why in `why`. `parent` nullptr is the bar; `before` nullptr appends, else `before`
-    // must be in `parent`'s menu.
-    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, QString &why);
+    // must be in `parent`'s menu. `adopted`: the program's action to make the item of,
+    // whose own state stands in for `options` but its key; nullptr for a new action.
+    QAction *add(QAction *parent, QAction *before, const ItemOptions &options, QAction *adopted,
+                 QString &why);
     bool remove(QAction *action, QString &why);
 
     const Item *byNumber(qint32 number) const;
     const Item *byAction(const QAction *action) const;
     const Item *byKey(const QString &key) const;
     qsizetype count() const { return qsizetype(m_items.size()); }
+    // Every item in menu order, depth first.
+    QList<QAction *> ordered() const;
 
     void applyFont(QMenu &menu) const;
     // The font on the bar and on every menu under it.
@@ -63,6 +81,14 @@ public:
     // closes on a press of Alt. A menu opened with Alt down ignores Alt until it comes up.
     // True for the late press, which is then dropped.
     bool isLateAltPress(QObject *watched, QEvent *event);
+    // ActionAdded and ActionRemoved on the bar's own menus by program code: true for an
+    // event that was undone and must go no further.
+    bool isMisplacement(QObject *watched, QEvent *event);
+    // The window deleted the bar (a second MenuBar, or QMainWindow::setMenuBar()): its
+    // menus went with it, and every item goes now.
+    void forgetAll();
+    // The bar is going: the program's actions leave its menus, alive, with their own state.
+    void letGoOfAdopted();
 
     MenuBar *q;
     QPointer<QMainWindow> window;
@@ -81,12 +107,31 @@ public:
 private:
     bool isOwnMenu(QObject *object) const;
     Item *find(qint32 number);
+    // The QObject parent of a new action under `parent`: the nearest action above it that
+    // the bar owns, else the bar.
+    QObject *ownerUnder(const Item *parent);
+    // Cuts every tie of the bar to a live action it is letting go of.
+    void release(const Item &item);
+    std::vector<qint32> &childrenOf(qint32 parent);
+    // The widget an item's action belongs in: its parent's menu, or the bar.
+    QWidget *containerOf(const Item &item) const;
+    // Drops the item and everything under it from the records and the menus. `alive`:
+    // false when the item's own action is being destroyed, and must not be touched.
+    void drop(qint32 number, bool alive);
+    void onDestroyed(const QAction *action);
+    void onChanged(QAction *action);
+    // Puts an item that program code took out of its menu back where it was.
+    void putBack(qint32 number);
+    QString describe(const Item &item) const;
     void checkInvariants() const;
 
-    std::vector<Item> m_items;
+    std::unordered_map<qint32, Item> m_items;
+    std::vector<qint32> m_titles; // in bar order
     QHash<QString, qint32> m_numberByKey;
     QHash<const QAction *, qint32> m_numberByAction;
     qint32 m_lastNumber = 0;
+    // Set while the bar itself changes its menus, whose events are then not program code's.
+    int m_changing = 0;
 };
 
 } // namespace zembra::detail

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QSet>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -53,19 +54,26 @@ constexpr int kRadioRole = Qt::UserRole + 4;
 // with the separator after it, so each item's path costs one concatenation however deep
 // it sits.
 void collect(const QList<QAction *> &actions, const QString &prefix,
-             std::vector<SearchItem> &items)
+             std::vector<SearchItem> &items, QSet<const QMenu *> &visited)
 {
     for (QAction *action : actions) {
         if (!isShown(*action))
             continue;
         QString path = prefix + withoutAccessMarks(action->text());
         if (const QPointer<QMenu> menu = action->menu()) {
+            // Program code can make a menu hold its own head; the walk stops there.
+            if (visited.contains(menu.data())) {
+                qWarning("zembra: the menu of \"%s\" holds itself; the search lists it once",
+                         qUtf8Printable(path));
+                continue;
+            }
+            visited.insert(menu.data());
             path += kPathSeparator;
             // A menu that fills itself when it opens is filled now, so the list holds what
             // the user would see there.
             emit menu->aboutToShow();
             if (menu)
-                collect(menu->actions(), path, items);
+                collect(menu->actions(), path, items, visited);
         } else
             items.push_back(SearchItem{action, std::move(path)});
     }
@@ -398,7 +406,8 @@ private:
 std::vector<SearchItem> searchableItems(const QMenuBar &bar)
 {
     std::vector<SearchItem> items;
-    collect(bar.actions(), QString(), items);
+    QSet<const QMenu *> visited;
+    collect(bar.actions(), QString(), items, visited);
     return items;
 }
 

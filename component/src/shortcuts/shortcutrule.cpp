@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace zembra::detail {
 
 QKeyCombination pressedKeys(const QKeyEvent &event)
@@ -31,15 +33,118 @@ QList<QKeyCombination> readings(QKeyCombination pressed)
     return all;
 }
 
-void ShortcutRule::add(QAction *item)
+namespace {
+
+// Every combination of `sequence`, each once.
+QList<int> combinationsOf(const QKeySequence &sequence)
 {
-    m_items << item;
+    QList<int> all;
+    for (int i = 0; i < sequence.count(); ++i)
+        if (!all.contains(sequence[i].toCombined()))
+            all << sequence[i].toCombined();
+    return all;
 }
 
-void ShortcutRule::remove(QAction *item)
+} // namespace
+
+QList<ShortcutRule::Clash> ShortcutRule::add(QAction *item)
 {
-    // Items a program deleted itself go too.
-    m_items.removeIf([item](const QPointer<QAction> &kept) { return !kept || kept == item; });
+    QList<Clash> clashes;
+    if (m_entries.contains(item))
+        return clashes;
+    const Entry entry{m_nextOrder++, item->shortcuts()};
+    if (item->isEnabled() && !item->isSeparator()) {
+        for (const QKeySequence &sequence : entry.shortcuts) {
+            const auto found = m_bySequence.constFind(sequence);
+            if (found == m_bySequence.cend())
+                continue;
+            for (const Held &held : *found) {
+                if (held.item->isEnabled() && !held.item->isSeparator()) {
+                    clashes << Clash{sequence, held.item};
+                    break;
+                }
+            }
+        }
+    }
+    m_entries.insert(item, entry);
+    index(item, entry);
+    return clashes;
+}
+
+void ShortcutRule::changed(QAction *item)
+{
+    const auto found = m_entries.find(item);
+    if (found == m_entries.end())
+        return;
+    // QAction::changed fires for every property; the index is touched only when the
+    // shortcuts differ.
+    QList<QKeySequence> now = item->shortcuts();
+    if (now == found->shortcuts)
+        return;
+    unindex(item, *found);
+    found->shortcuts = std::move(now);
+    index(item, *found);
+}
+
+void ShortcutRule::remove(const QAction *item)
+{
+    const auto found = m_entries.constFind(item);
+    if (found == m_entries.cend())
+        return;
+    unindex(item, *found);
+    m_entries.erase(found);
+}
+
+void ShortcutRule::index(QAction *item, const Entry &entry)
+{
+    const auto place = [&](Holders &holders) {
+        // Appended as a rule: only changed() puts an older item back in.
+        const auto at = std::lower_bound(holders.begin(), holders.end(), entry.order,
+                                         [](const Held &held, quint64 order) { return held.order < order; });
+        if (at == holders.end() || at->item != item)
+            holders.insert(at, Held{entry.order, item});
+    };
+    for (const QKeySequence &sequence : entry.shortcuts) {
+        if (sequence.isEmpty())
+            continue;
+        place(m_bySequence[sequence]);
+        for (int combined : combinationsOf(sequence))
+            place(m_byCombination[combined]);
+    }
+}
+
+void ShortcutRule::unindex(const QAction *item, const Entry &entry)
+{
+    const auto take = [&](auto &table, const auto &key) {
+        const auto found = table.find(key);
+        if (found == table.end())
+            return;
+        Holders &holders = *found;
+        const auto at = std::lower_bound(holders.begin(), holders.end(), entry.order,
+                                         [](const Held &held, quint64 order) { return held.order < order; });
+        if (at != holders.end() && at->item == item)
+            holders.erase(at);
+        if (holders.empty())
+            table.erase(found);
+    };
+    for (const QKeySequence &sequence : entry.shortcuts) {
+        take(m_bySequence, sequence);
+        for (int combined : combinationsOf(sequence))
+            take(m_byCombination, combined);
+    }
+}
+
+const ShortcutRule::Held *ShortcutRule::firstChoosable(const Holders *holders, quint64 below)
+{
+    if (!holders)
+        return nullptr;
+    for (const Held &held : *holders) {
+        if (held.order >= below)
+            return nullptr;
+        if (canBeChosen(*held.item))
+            return &held;
+    }
+    return nullptr;
 }
 
 std::optional<QString> ShortcutRule::searchShortcutFault(const QKeySequence &keys)
@@ -62,38 +167,31 @@ void ShortcutRule::setSearchShortcut(const QKeySequence &keys)
 
 QAction *ShortcutRule::owner(QKeyCombination pressed) const
 {
-    const QList<QKeyCombination> wanted = readings(pressed);
-    for (QAction *item : m_items) {
-        if (!item)
+    // The earliest holder over both readings.
+    const Held *first = nullptr;
+    for (QKeyCombination reading : readings(pressed)) {
+        const auto found = m_bySequence.constFind(QKeySequence(reading));
+        if (found == m_bySequence.cend())
             continue;
-        // The shortcut first: it is cheaper than walking up the heads.
-        for (const QKeySequence &shortcut : item->shortcuts()) {
-            if (shortcut.count() == 1 && wanted.contains(shortcut[0])) {
-                if (canBeChosen(*item))
-                    return item;
-                break;
-            }
-        }
+        if (const Held *held = firstChoosable(&*found, first ? first->order : ~quint64(0)))
+            first = held;
     }
-    return nullptr;
+    return first ? first->item : nullptr;
+}
+
+QAction *ShortcutRule::ownerOf(const QKeySequence &sequence) const
+{
+    const auto found = m_bySequence.constFind(sequence);
+    const Held *first = found == m_bySequence.cend() ? nullptr : firstChoosable(&*found, ~quint64(0));
+    return first ? first->item : nullptr;
 }
 
 bool ShortcutRule::claims(QKeyCombination pressed) const
 {
-    const QList<QKeyCombination> wanted = readings(pressed);
-    for (const QAction *item : m_items) {
-        if (!item)
-            continue;
-        for (const QKeySequence &shortcut : item->shortcuts()) {
-            bool has = false;
-            for (int i = 0; i < shortcut.count() && !has; ++i)
-                has = wanted.contains(shortcut[i]);
-            if (has) {
-                if (canBeChosen(*item))
-                    return true;
-                break;
-            }
-        }
+    for (QKeyCombination reading : readings(pressed)) {
+        const auto found = m_byCombination.constFind(reading.toCombined());
+        if (found != m_byCombination.cend() && firstChoosable(&*found, ~quint64(0)))
+            return true;
     }
     return false;
 }

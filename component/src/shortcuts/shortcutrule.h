@@ -4,14 +4,15 @@
 // against items.
 #pragma once
 
+#include <QHash>
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QKeyEvent;
@@ -50,17 +51,29 @@ struct KeyVerdict {
 // when several own a press, the first wins. Only an item that can be chosen (see
 // canBeChosen()) owns or claims a key; Qt's shortcut map, which takes an item's own
 // shortcut as typed, keeps to the same rule (it matches no action in the menu of a
-// disabled or hidden head). Matching walks the items and reads each action's
-// shortcuts as they are now, so a shortcut changed through the action counts at once.
-// owner() and claims() are the only walks: an index from combination to items can take
-// their place without a change to any caller (it has to follow QAction::changed).
-// onShortcutOverride() is the one place that decides whether a focused widget's own use
-// of a key gives way to an item's.
+// disabled or hidden head). An index from each sequence, and from each combination in
+// any sequence, to the items holding it makes a key press cost the same however many
+// items there are; the bar calls changed() whenever an item's QAction::changed fires,
+// so a shortcut changed through the action counts at once. owner(), ownerOf() and
+// claims() are the only readings of the index. onShortcutOverride() is the one place
+// that decides whether a focused widget's own use of a key gives way to an item's.
 class ShortcutRule {
 public:
-    // An item of the bar, from now until remove().
-    void add(QAction *item);
-    void remove(QAction *item);
+    // An earlier item already holding one of a new item's sequences.
+    struct Clash {
+        QKeySequence sequence;
+        QAction *earlier = nullptr;
+    };
+
+    // An item of the bar, from now until remove(). Returns the enabled earlier items that
+    // hold one of its sequences, when `item` is enabled itself (the first of them keeps
+    // the key while it can be chosen).
+    QList<Clash> add(QAction *item);
+    // The item's shortcuts may have changed.
+    void changed(QAction *item);
+    // Never reads `item`: it may be an action being destroyed.
+    void remove(const QAction *item);
+    bool contains(const QAction *item) const { return m_entries.contains(item); }
 
     // Why `keys` cannot open the search popup (more than one combination, no key), or
     // nothing when it can; the empty sequence can, and turns the search shortcut off.
@@ -72,6 +85,9 @@ public:
     // The first item that can be chosen whose one-combination shortcut is a reading of
     // `pressed`. Sequences of several combinations are Qt's shortcut map's alone.
     QAction *owner(QKeyCombination pressed) const;
+    // The first item that can be chosen with `sequence` among its shortcuts: the one a
+    // press of it chooses when Qt's shortcut map finds more than one action holding it.
+    QAction *ownerOf(const QKeySequence &sequence) const;
     // Whether an item that can be chosen has a reading of `pressed` anywhere in one of its
     // shortcuts (the second combination of a sequence too).
     bool claims(QKeyCombination pressed) const;
@@ -99,8 +115,26 @@ public:
     KeyVerdict onConsoleSwitch(QKeyCombination typed) const;
 
 private:
-    // Guarded: a program may delete an item's action itself.
-    QList<QPointer<QAction>> m_items;
+    // An item in the index, by the order it was added in.
+    struct Held {
+        quint64 order;
+        QAction *item;
+    };
+    using Holders = std::vector<Held>; // ascending order
+    struct Entry {
+        quint64 order;
+        QList<QKeySequence> shortcuts; // as indexed
+    };
+
+    void index(QAction *item, const Entry &entry);
+    void unindex(const QAction *item, const Entry &entry);
+    // The first holder that can be chosen, and whose order is below `below`.
+    static const Held *firstChoosable(const Holders *holders, quint64 below);
+
+    QHash<const QAction *, Entry> m_entries;
+    QHash<QKeySequence, Holders> m_bySequence;
+    QHash<int, Holders> m_byCombination; // QKeyCombination::toCombined()
+    quint64 m_nextOrder = 0;
     bool m_itemsWinEditingKeys = false;
     QKeySequence m_searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
 };
