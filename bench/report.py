@@ -178,7 +178,7 @@ def main(folder):
         print("|---|---|---|---|---|---|")
         for step, what, base, base_what, target in (
                 ("startup_form", "start-up to the first flushed paint, offscreen, whole process",
-                 "startup_peer", "the hand-built QMenuBar peer", "<= 1.00x"),
+                 "startup_peer", "the hand-built QMenuBar peer", "<= 0.90x"),
                 ("startup_form", "start-up to the first flushed paint, offscreen, whole process",
                  "startup_bare", "the bare window", ""),
                 ("startup_peer", "the peer's start-up", "startup_bare", "the bare window", ""),
