@@ -182,6 +182,8 @@ def main(folder):
                 ("startup_form", "start-up to the first flushed paint, offscreen, whole process",
                  "startup_bare", "the bare window", ""),
                 ("startup_peer", "the peer's start-up", "startup_bare", "the bare window", ""),
+                ("startup_tinyeditor", "tinyeditor's start-up to the first flushed paint, offscreen",
+                 "startup_tinyeditor_twin", "its twin on a plain QMenuBar", "<= 1.00x"),
                 ("buildmenu_cold", "BuildMenu, first in the process (as at start-up)",
                  "decode_icons", "decoding the 39 files", ""),
                 ("buildmenu_warm", "BuildMenu, second in the process",
