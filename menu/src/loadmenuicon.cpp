@@ -645,7 +645,9 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
         for (qint64 y = 0; y < height && image.throughMask; ++y) {
             const uchar *row = rows + y * colorRow;
             for (qint32 x = 0; x < width; ++x) {
-                if (pixelAt(row + x * pixelBytes, pixelBytes) & masks[3]) {
+                const quint32 pixel = pixelBytes == 4 ? qFromLittleEndian<quint32>(row + 4 * x)
+                                                      : pixelAt(row + x * pixelBytes, pixelBytes);
+                if (pixel & masks[3]) {
                     image.throughMask = false;
                     image.shows = true;
                     break;
@@ -709,13 +711,15 @@ QImage decodeDirect(QByteArrayView bytes, const Image &image)
         const uchar *row = rows + y * rowBytes;
         const uchar *bits = mask + y * maskRow;
         if (standard) {
-            // A byte a colour and alpha in the fourth: the pixel is already a QRgb.
+            // A byte a colour and alpha in the fourth: the pixel is already a QRgb, and
+            // a row with alpha is copied as it is.
+            if (!image.throughMask) {
+                qFromLittleEndian<quint32>(row, image.width, line);
+                continue;
+            }
             for (int x = 0; x < image.width; ++x) {
                 const quint32 pixel = qFromLittleEndian<quint32>(row + 4 * x);
-                if (!image.throughMask)
-                    line[x] = pixel;
-                else
-                    line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : pixel | 0xff000000u;
+                line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : pixel | 0xff000000u;
             }
             continue;
         }
