@@ -178,10 +178,12 @@ def main(folder):
         print("|---|---|---|---|---|---|")
         for step, what, base, base_what, target in (
                 ("startup_form", "start-up to the first flushed paint, offscreen, whole process",
-                 "startup_peer", "the hand-built QMenuBar peer", "<= 1.00x"),
+                 "startup_peer", "the hand-built QMenuBar peer", "<= 0.90x"),
                 ("startup_form", "start-up to the first flushed paint, offscreen, whole process",
                  "startup_bare", "the bare window", ""),
                 ("startup_peer", "the peer's start-up", "startup_bare", "the bare window", ""),
+                ("startup_tinyeditor", "tinyeditor's start-up to the first flushed paint, offscreen",
+                 "startup_tinyeditor_twin", "its twin on a plain QMenuBar", "<= 1.00x"),
                 ("buildmenu_cold", "BuildMenu, first in the process (as at start-up)",
                  "decode_icons", "decoding the 39 files", ""),
                 ("buildmenu_warm", "BuildMenu, second in the process",

@@ -24,7 +24,8 @@ python=/usr/bin/python3
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DZEMBRA_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build $build --parallel --target bench_demo bench_startup bench_search bench_shortcuts \
-  bench_menubar callgrind_probe bench_pastedlog
+  bench_menubar callgrind_probe bench_pastedlog bench_firstpaint_tinyeditor \
+  bench_firstpaint_tinyeditor_twin
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -84,7 +85,7 @@ count choice_empty choice
 count choice_1m choice
 count choice_after_paste paste 1000000
 # Whole processes from their start to the first flushed paint.
-for program in form peer bare; do
+for program in form peer bare tinyeditor tinyeditor_twin; do
   valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.startup_$program" \
     $build/bin/bench_firstpaint_$program >/dev/null 2>&1
   echo "startup_$program $(sed -n 's/^totals: *//p' "$out/callgrind.startup_$program")" \

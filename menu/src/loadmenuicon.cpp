@@ -645,7 +645,9 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
         for (qint64 y = 0; y < height && image.throughMask; ++y) {
             const uchar *row = rows + y * colorRow;
             for (qint32 x = 0; x < width; ++x) {
-                if (pixelAt(row + x * pixelBytes, pixelBytes) & masks[3]) {
+                const quint32 pixel = pixelBytes == 4 ? qFromLittleEndian<quint32>(row + 4 * x)
+                                                      : pixelAt(row + x * pixelBytes, pixelBytes);
+                if (pixel & masks[3]) {
                     image.throughMask = false;
                     image.shows = true;
                     break;
@@ -655,19 +657,32 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
     }
 }
 
-// One colour of a pixel, scaled from its mask's width to 0..255.
-int channel(quint32 pixel, quint32 mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = qCountTrailingZeroBits(mask);
-    const int width = qPopulationCount(mask);
-    const quint32 value = (pixel & mask) >> shift;
-    if (width >= 8)
-        return int(value >> (width - 8));
-    const quint32 top = (quint32(1) << width) - 1;
-    return int((value * 255 + top / 2) / top);
-}
+// One colour of a pixel, scaled from its mask's width to 0..255. The mask's shift and
+// width are found once per image, not once per pixel.
+class Channel {
+public:
+    explicit Channel(quint32 mask)
+        : m_mask(mask), m_shift(mask ? qCountTrailingZeroBits(mask) : 0),
+          m_width(qPopulationCount(mask)), m_top(m_width < 8 ? (quint32(1) << m_width) - 1 : 0)
+    {
+    }
+
+    int operator()(quint32 pixel) const
+    {
+        if (m_mask == 0)
+            return 0;
+        const quint32 value = (pixel & m_mask) >> m_shift;
+        if (m_width >= 8)
+            return int(value >> (m_width - 8));
+        return int((value * 255 + m_top / 2) / m_top);
+    }
+
+private:
+    quint32 m_mask;
+    int m_shift;
+    int m_width;
+    quint32 m_top;
+};
 
 // A bitmap of 16, 24 or 32 bits a pixel, decoded here: its rows run bottom to top, each
 // pixel read by its masks. One without alpha, or with alpha 0 throughout (made for
@@ -684,19 +699,35 @@ QImage decodeDirect(QByteArrayView bytes, const Image &image)
     const uchar *rows = reinterpret_cast<const uchar *>(bytes.constData()) + image.pixelsAt;
     const uchar *mask = rows + rowBytes * image.height;
     const qsizetype maskRow = (image.width + 31) / 32 * 4;
-    const quint32 *masks = image.masks;
+    const Channel red(image.masks[0]), green(image.masks[1]), blue(image.masks[2]),
+        alpha(image.masks[3]);
+    const bool standard = image.bits == 32 && image.masks[0] == 0x00ff0000 &&
+                          image.masks[1] == 0x0000ff00 && image.masks[2] == 0x000000ff &&
+                          image.masks[3] == 0xff000000;
     uchar *top = decoded.bits();
     const qsizetype stride = decoded.bytesPerLine();
     for (int y = 0; y < image.height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(top + (image.height - 1 - y) * stride);
         const uchar *row = rows + y * rowBytes;
         const uchar *bits = mask + y * maskRow;
+        if (standard) {
+            // A byte a colour and alpha in the fourth: the pixel is already a QRgb, and
+            // a row with alpha is copied as it is.
+            if (!image.throughMask) {
+                qFromLittleEndian<quint32>(row, image.width, line);
+                continue;
+            }
+            for (int x = 0; x < image.width; ++x) {
+                const quint32 pixel = qFromLittleEndian<quint32>(row + 4 * x);
+                line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : pixel | 0xff000000u;
+            }
+            continue;
+        }
         for (int x = 0; x < image.width; ++x) {
             const quint32 pixel = pixelAt(row + x * pixelBytes, pixelBytes);
-            const QRgb rgb = qRgb(channel(pixel, masks[0]), channel(pixel, masks[1]),
-                                  channel(pixel, masks[2]));
+            const QRgb rgb = qRgb(red(pixel), green(pixel), blue(pixel));
             if (!image.throughMask)
-                line[x] = (rgb & 0x00ffffffu) | QRgb(channel(pixel, masks[3])) << 24;
+                line[x] = (rgb & 0x00ffffffu) | QRgb(alpha(pixel)) << 24;
             else
                 line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : rgb;
         }

@@ -1,0 +1,123 @@
+// A bench-only entry point: starts like the tinyeditor example (built as its twin, like the
+// same window with the same menus made by hand on a plain QMenuBar) and ends the process
+// right after the window's first paint. Both keep their settings in an empty folder of
+// their own, as the example's check does, so the user's shortcuts play no part.
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdlib>
+
+#if !defined(ZEMBRA_BENCH_TWIN)
+#include "tinyeditor.h"
+#endif
+
+namespace {
+
+// Ends the process once the first paint has been delivered and the event loop comes
+// round again, so the frame has been flushed.
+class FirstPaint final : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen && watched->isWidgetType()) {
+            m_seen = true;
+            QTimer::singleShot(0, [] { std::_Exit(0); });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+#if defined(ZEMBRA_BENCH_TWIN)
+// tinyeditor's menus as a program without zembra would make them: the same items, icons,
+// shortcuts, states and connections.
+class Twin final : public QMainWindow {
+public:
+    Twin()
+    {
+        auto *editor = new QPlainTextEdit(this);
+        setCentralWidget(editor);
+        QMenuBar *bar = menuBar();
+        const auto nothing = [] {};
+
+        QMenu *file = bar->addMenu(tr("&File"));
+        connect(file->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open..."),
+                                QKeySequence::Open),
+                &QAction::triggered, this, nothing);
+        connect(file->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr("&Save..."),
+                                QKeySequence::Save),
+                &QAction::triggered, this, nothing);
+        file->addAction(tr("Recent &Files"))->setEnabled(false);
+        QAction *clearRecent = file->addAction(tr("&Clear Recent Files"));
+        clearRecent->setEnabled(false);
+        connect(clearRecent, &QAction::triggered, this, nothing);
+        file->addSeparator();
+        connect(file->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("&Quit"),
+                                QKeySequence::Quit),
+                &QAction::triggered, qApp, &QApplication::quit);
+
+        QMenu *edit = bar->addMenu(tr("&Edit"));
+        connect(edit->addAction(tr("Cu&t"), QKeySequence::Cut), &QAction::triggered, editor,
+                &QPlainTextEdit::cut);
+        connect(edit->addAction(tr("&Copy"), QKeySequence::Copy), &QAction::triggered, editor,
+                &QPlainTextEdit::copy);
+        connect(edit->addAction(tr("&Paste"), QKeySequence::Paste), &QAction::triggered, editor,
+                &QPlainTextEdit::paste);
+        edit->addSeparator();
+        connect(edit->addAction(tr("Select &All"), QKeySequence::SelectAll), &QAction::triggered,
+                editor, &QPlainTextEdit::selectAll);
+
+        QMenu *view = bar->addMenu(tr("&View"));
+        QAction *wordWrap = view->addAction(tr("&Word Wrap"));
+        wordWrap->setCheckable(true);
+        wordWrap->setChecked(true);
+        connect(wordWrap, &QAction::toggled, this, [editor](bool on) {
+            editor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        });
+        view->addSeparator();
+        QAction *zoomIn = view->addAction(tr("Zoom &In"));
+        zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                              QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+        connect(zoomIn, &QAction::triggered, this, nothing);
+        connect(view->addAction(tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus)),
+                &QAction::triggered, this, nothing);
+        connect(view->addAction(tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::Key_0)),
+                &QAction::triggered, this, nothing);
+
+        QMenu *settings = bar->addMenu(tr("&Settings"));
+        connect(settings->addAction(tr("Configure &Shortcuts...")), &QAction::triggered, this,
+                nothing);
+        setWindowTitle(QStringLiteral("tinyeditor"));
+    }
+};
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    FirstPaint firstPaint;
+    application.installEventFilter(&firstPaint);
+    QApplication::setOrganizationName(QStringLiteral("zembra"));
+    QApplication::setApplicationName(QStringLiteral("tinyeditor"));
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+#if defined(ZEMBRA_BENCH_TWIN)
+    Twin window;
+#else
+    TinyEditor window;
+#endif
+    window.resize(480, 320);
+    window.show();
+    return application.exec();
+}
