@@ -23,7 +23,7 @@ public:
     explicit TinyEditor(QWidget *parent = nullptr);
 
     QPlainTextEdit *editor() const { return m_editor; }
-    // The menu bar; it owns every item's QAction.
+    // The menu bar; it owns every item's QAction but Undo's and Redo's, the undo stack's.
     zembra::MenuBar *menu() const { return m_menu; }
 
     // Loads `path` into the editor and puts it first in File > Recent Files. Returns false,
