@@ -2,7 +2,8 @@
 // bar.
 //
 //   tinyeditor [FILE]    opens the editor, with FILE if given
-//   tinyeditor --smoke   builds the window, chooses the Edit and View items by their
+//   tinyeditor --smoke   builds the window, undoes and redoes typing through Edit and
+//                        Ctrl+Z in the text box, chooses the Edit and View items by their
 //                        shortcuts and a zoom level, fills and clears Recent Files, gives
 //                        Zoom Out a new shortcut that a second window restores (in
 //                        settings of its own, never the user's), checks what each did,
@@ -17,11 +18,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -58,7 +61,52 @@ QString smokeCheck(TinyEditor &window)
                          .arg(done.join(QStringLiteral(", ")), text->toPlainText(), wanted);
     };
 
+    // Undo and Redo: two typed steps, undone once by the text box's own Ctrl+Z and once
+    // through the bar, then redone through it; the items follow what can be undone.
+    QAction *undo = menu.find(QStringLiteral("undo"));
+    QAction *redo = menu.find(QStringLiteral("redo"));
+    if (!undo || !redo)
+        return QStringLiteral("there is no Edit > Undo or Redo");
+    if (undo->isEnabled() || redo->isEnabled())
+        return QStringLiteral("Undo or Redo is enabled before any typing");
+    const auto undoState = [&](const QString &wanted, bool canUndo, bool canRedo, const QString &after) {
+        if (text->toPlainText() != wanted)
+            return QStringLiteral("after %1 the text is \"%2\", not \"%3\"").arg(after, text->toPlainText(), wanted);
+        if (undo->isEnabled() != canUndo || redo->isEnabled() != canRedo)
+            return QStringLiteral("after %1 Undo is %2 and Redo %3")
+                .arg(after, undo->isEnabled() ? u"enabled" : u"disabled", redo->isEnabled() ? u"enabled" : u"disabled");
+        return QString();
+    };
+    text->insertPlainText(QStringLiteral("tiny"));
+    text->moveCursor(QTextCursor::Start);
+    text->insertPlainText(QStringLiteral(">"));
+    if (QString error = undoState(QStringLiteral(">tiny"), true, false, QStringLiteral("typing")); !error.isEmpty())
+        return error;
+    {
+        // Ctrl+Z as Qt hands it to the focused text box: it claims the key, so the item's
+        // shortcut does not fire, and undoes one step by itself.
+        QKeyEvent question(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+        question.ignore();
+        QCoreApplication::sendEvent(text, &question);
+        if (!question.isAccepted())
+            return QStringLiteral("the text box does not keep Ctrl+Z for itself");
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(text, &press);
+    }
+    if (QString error = undoState(QStringLiteral("tiny"), true, true, QStringLiteral("Ctrl+Z in the text box")); !error.isEmpty())
+        return error;
+    undo->trigger();
+    if (QString error = undoState(QString(), false, true, QStringLiteral("Undo")); !error.isEmpty())
+        return error;
+    redo->trigger();
+    redo->trigger();
+    if (QString error = undoState(QStringLiteral(">tiny"), true, false, QStringLiteral("Redo twice")); !error.isEmpty())
+        return error;
+    // A new text has no history to undo.
     text->setPlainText(QStringLiteral("tiny"));
+    if (QString error = undoState(QStringLiteral("tiny"), false, false, QStringLiteral("setting the text")); !error.isEmpty())
+        return error;
+
     using Key = QKeySequence;
     if (QString error = step({Key::SelectAll, Key::Cut}, QString()); !error.isEmpty())
         return error;

@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTextDocument>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -23,6 +26,31 @@ constexpr int kMaxRecent = 4;
 constexpr int kZoomStep = 10; // percent
 constexpr int kMinZoom = 50;
 constexpr int kMaxZoom = 300;
+
+// One step of the text area's own history on the window's undo stack. The document did
+// the step before it is pushed, and undoes and redoes it itself when the text area asks:
+// the stack then only moves its index (TinyEditor::followDocument()), and the step does
+// nothing while `following` is set. Otherwise it sets `following` while the document
+// moves, so the document's signals do not move the stack a second time.
+class TextStep : public QUndoCommand {
+public:
+    TextStep(QTextDocument *document, bool *following) : m_document(document), m_following(following) {}
+    void undo() override { move(&QTextDocument::undo); }
+    void redo() override { move(&QTextDocument::redo); }
+
+private:
+    void move(void (QTextDocument::*step)())
+    {
+        if (*m_following)
+            return;
+        *m_following = true;
+        (m_document->*step)();
+        *m_following = false;
+    }
+
+    QTextDocument *m_document;
+    bool *m_following;
+};
 
 } // namespace
 
@@ -62,6 +90,21 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
             &QAction::triggered, qApp, &QApplication::quit);
 
     QAction *edit = m_menu->addMenu(tr("&Edit"));
+    // Undo and Redo are the undo stack's own actions, enabled while it can undo or redo; the
+    // bar adopts them and leaves them the stack's. The stack follows the text area's history.
+    m_undoStack = new QUndoStack(this);
+    QAction *undo = m_undoStack->createUndoAction(this, tr("&Undo"));
+    undo->setShortcuts(QKeySequence::Undo);
+    m_menu->addAction(edit, undo, QStringLiteral("undo"));
+    QAction *redo = m_undoStack->createRedoAction(this, tr("&Redo"));
+    redo->setShortcuts(QKeySequence::Redo);
+    m_menu->addAction(edit, redo, QStringLiteral("redo"));
+    m_menu->addSeparator(edit);
+    QTextDocument *document = m_editor->document();
+    connect(document, &QTextDocument::undoCommandAdded, this, &TinyEditor::followDocument);
+    connect(document, &QTextDocument::contentsChanged, this, &TinyEditor::followDocument);
+    connect(document, &QTextDocument::undoAvailable, this, &TinyEditor::followDocument);
+    connect(document, &QTextDocument::redoAvailable, this, &TinyEditor::followDocument);
     connect(m_menu->addItem(edit, tr("Cu&t"), QKeySequence::Cut, QStringLiteral("cut")), &QAction::triggered, m_editor,
             &QPlainTextEdit::cut);
     connect(m_menu->addItem(edit, tr("&Copy"), QKeySequence::Copy, QStringLiteral("copy")), &QAction::triggered, m_editor,
@@ -113,6 +156,34 @@ TinyEditor::TinyEditor(QWidget *parent) : QMainWindow(parent)
     m_menu->restoreShortcuts(stored);
 
     showTitle();
+}
+
+void TinyEditor::followDocument()
+{
+    // The document's history is the truth: the text area undoes and redoes by its own keys
+    // and context menu, and setPlainText() clears it. Its redo step count is not reliable
+    // in Qt 6.4, so only the undo steps and whether it can redo are read.
+    if (m_following)
+        return;
+    QTextDocument *document = m_editor->document();
+    const int undoSteps = document->availableUndoSteps();
+    const bool canRedo = document->isRedoAvailable();
+    if (undoSteps == m_undoStack->index() && canRedo == m_undoStack->canRedo())
+        return;
+    m_following = true;
+    if (!canRedo && undoSteps == m_undoStack->index() + 1) {
+        // A new step: the steps that could be redone are gone.
+        m_undoStack->push(new TextStep(document, &m_following));
+    } else if (undoSteps <= m_undoStack->count() && canRedo == (undoSteps < m_undoStack->count())) {
+        // The text area undid or redid by itself.
+        m_undoStack->setIndex(undoSteps);
+    } else {
+        // A history cleared or out of step: the stack starts again from the document's.
+        m_undoStack->clear();
+        for (int i = 0; i < undoSteps; ++i)
+            m_undoStack->push(new TextStep(document, &m_following));
+    }
+    m_following = false;
 }
 
 void TinyEditor::configureShortcuts()

@@ -22,7 +22,7 @@ WALK = [
     ("focus the window", [], ["tinyeditor frame."]),
     ("Alt+S opens Settings", ["alt+s"], ["Configure Shortcuts..."]),
     ("Enter opens the dialog: the filter line and the first item", ["Return"],
-     ["Find: text.", f"File {ARROW} Open..., Ctrl+O; 1 of 17."]),
+     ["Find: text.", f"File {ARROW} Open..., Ctrl+O; 1 of 19."]),
     ("type zoom out", ["type:zoom out"], [f"notification View {ARROW} Zoom Out, Ctrl+-; 1 of 1."]),
     ("Enter goes on to the shortcut field", ["Return"],
      ["Shortcut: text.", "Ctrl+-",
