@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -209,10 +210,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("tinyeditor"));
     QStringList arguments = app.arguments().mid(1);
     const bool smoke = arguments.removeAll(QStringLiteral("--smoke")) > 0;
-    // The check keeps its settings apart from the user's, and starts without any.
-    QTemporaryDir smokeSettings;
-    if (smoke)
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, smokeSettings.path());
+    // The check keeps its settings apart from the user's, and starts without any; a
+    // user's run makes no folder.
+    std::optional<QTemporaryDir> smokeSettings;
+    if (smoke) {
+        smokeSettings.emplace();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, smokeSettings->path());
+    }
 
     TinyEditor window;
     window.resize(480, 320);

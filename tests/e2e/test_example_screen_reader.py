@@ -21,8 +21,10 @@ WALK = [
     ("Down, Down to Zoom Level", ["Down", "Down"], ["Zoom Level.", "submenu."]),
     ("Right opens it", ["Right"], ["50%", "not selected radio button"]),
     ("Down", ["Down"], ["100%", "selected radio button"]),
-    ("Down, Enter on 150%", ["Down", "Return"],
-     ["150%", "not selected radio button", "notification 150% checked."]),
+    # Enter only once the reader has said where Down went: a reader that is still busy
+    # when the menu closes drops what it had not said yet.
+    ("Down to 150%", ["Down"], ["150%", "not selected radio button"]),
+    ("Enter on 150%", ["Return"], ["notification 150% checked."]),
 ]
 
 
