@@ -134,15 +134,26 @@ class Screen:
         size = self.dpy.screen()
         self._screen_rect = (0, 0, size.width_in_pixels, size.height_in_pixels)
         self._geometry = {}  # window id: (x, y, width, height) of the top-level windows
-        self._damage = {}    # window id: the rectangles drawn on the screen since its map
+        self._mapped = set()  # the mapped top-level windows that show pixels
+        self._damage = {}    # window id: the rectangles drawn on it since its map
         self._drawn = set()  # windows drawn over whole since their last map
         # Windows mapped before this screen looked cannot be followed; they count as drawn.
         for window in self.root.query_tree().children:
             try:
-                if window.get_attributes().map_state == X.IsViewable:
+                if self._take_mapped(window):
                     self._drawn.add(window.id)
             except Exception:  # noqa: BLE001 - a window may be destroyed while we look
                 continue
+
+    def _take_mapped(self, window):
+        """Notes a mapped window's place; returns whether it is mapped and shows pixels."""
+        attributes = window.get_attributes()
+        if attributes.map_state == X.IsUnmapped or attributes.win_class != X.InputOutput:
+            return False
+        g = window.get_geometry()
+        self._geometry[window.id] = (g.x, g.y, g.width, g.height)
+        self._mapped.add(window.id)
+        return True
 
     def _follow(self):
         """Takes in the events the server has sent since the last look."""
@@ -173,22 +184,27 @@ class Screen:
                                                    for x, y, w, h in self._damage[window.id]]
             elif event.type == X.MapNotify:
                 self._drawn.discard(window.id)
-                if window.id not in self._geometry:
-                    try:
-                        g = window.get_geometry()
-                    except Exception:  # noqa: BLE001 - destroyed again at once
-                        continue
-                    self._geometry[window.id] = (g.x, g.y, g.width, g.height)
-                self._damage[window.id] = []
+                try:
+                    if self._take_mapped(window):
+                        self._damage[window.id] = []
+                    else:  # unmapped again (its UnmapNotify follows), or shows no pixels
+                        self._drawn.add(window.id)
+                except Exception:  # noqa: BLE001 - destroyed again at once
+                    continue
             elif event.type in (X.UnmapNotify, X.DestroyNotify):
+                self._mapped.discard(window.id)
                 self._drawn.discard(window.id)
                 self._damage.pop(window.id, None)
                 if event.type == X.DestroyNotify:
                     self._geometry.pop(window.id, None)
+        if not self._damage:
+            return
+        # Drawing shows only where no window above covers it, and only on the screen.
+        stack = [w.id for w in self.root.query_tree().children if w.id in self._mapped]
         for window_id, rects in list(self._damage.items()):
-            # Only what lies on the screen can be drawn.
+            above = stack[stack.index(window_id) + 1:] if window_id in stack else []
             visible = _intersection(self._geometry[window_id], self._screen_rect)
-            if visible is None or _covers(rects, *visible):
+            if visible is None or _covers(rects + [self._geometry[w] for w in above], *visible):
                 self._drawn.add(window_id)
                 del self._damage[window_id]
 
