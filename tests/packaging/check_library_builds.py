@@ -85,10 +85,15 @@ def cmake_configure(args, source, build, *options, what, timeout=180):
     return time.monotonic() - started, result.stderr
 
 
+def usable_cores():
+    """The cores this process may run on: fewer than the machine's under taskset."""
+    return len(os.sched_getaffinity(0))
+
+
 def cmake_build(args, build, what, timeout=420):
     # A Makefile build runs one job unless told otherwise.
     started = time.monotonic()
-    run([args.cmake, "--build", build, "--parallel", str(os.cpu_count())],
+    run([args.cmake, "--build", build, "--parallel", str(usable_cores())],
         f"building {what}", timeout=timeout)
     return time.monotonic() - started
 
@@ -220,7 +225,7 @@ def check_embedded(args, mode):
 
     print(f"PASS: {mode} ({args.generator}): {len(library_sources)} of the library's "
           f"sources and the consumer compiled, nothing else; configure "
-          f"{configure_time:.1f} s, build {build_time:.1f} s on {os.cpu_count()} cores")
+          f"{configure_time:.1f} s, build {build_time:.1f} s on {usable_cores()} cores")
     return 0
 
 
