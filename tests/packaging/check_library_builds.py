@@ -43,8 +43,8 @@ import tempfile
 import time
 from pathlib import Path
 
-from check_example import (build_against, build_rules, build_with_pkg_config,
-                           readme_blocks, readme_project, run)
+from check_example import (build_against, build_bound, build_rules, build_with_pkg_config,
+                           readme_blocks, readme_project, run, usable_cores)
 from check_install import Failure, dynamic_section, entries, expect, install, report
 
 # Built by the tree only when it is the top-level project.
@@ -85,16 +85,13 @@ def cmake_configure(args, source, build, *options, what, timeout=180):
     return time.monotonic() - started, result.stderr
 
 
-def usable_cores():
-    """The cores this process may run on: fewer than the machine's under taskset."""
-    return len(os.sched_getaffinity(0))
-
-
 def cmake_build(args, build, what, timeout=420):
+    """Builds on every usable core; timeout is the bound on BOUND_CORES cores or more."""
     # A Makefile build runs one job unless told otherwise.
     started = time.monotonic()
-    run([args.cmake, "--build", build, "--parallel", str(usable_cores())],
-        f"building {what}", timeout=timeout)
+    cores = usable_cores()
+    run([args.cmake, "--build", build, "--parallel", str(cores)],
+        f"building {what} on {cores} cores", timeout=build_bound(timeout))
     return time.monotonic() - started
 
 
