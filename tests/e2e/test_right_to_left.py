@@ -27,6 +27,10 @@ def test(program_path, workdir):
         moved = wait_for("Form1 to move to 600,100", lambda: [
             w for w in screen.named("Form1") if (w["x"], w["y"]) == (600, 100)])
         left, top = moved[0]["x"], moved[0]["y"]
+        # The program learns of the move from the server's event, in its own time, and
+        # places what it reports on the accessibility bus from where it last saw Form1.
+        wait_for("the program to see Form1 at 600,100",
+                 lambda: extents(window)[:2] == (left, top))
 
         titles = children(menu_bar(window))
         names = [title.get_name() for title in titles]

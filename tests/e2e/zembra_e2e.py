@@ -19,6 +19,7 @@ import tempfile
 import time
 
 from Xlib import X, Xatom, display as xdisplay, protocol
+from Xlib.ext import damage
 
 CLIENT_WIDTH = 424
 CLIENT_HEIGHT = 213
@@ -81,8 +82,38 @@ def focus(window_id):
     run_tool("xdotool", "windowfocus", "--sync", str(window_id))
 
 
+def _intersection(a, b):
+    """The common part of two rectangles (x, y, width, height), or None."""
+    left, top = max(a[0], b[0]), max(a[1], b[1])
+    right, bottom = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return (left, top, right - left, bottom - top) if left < right and top < bottom else None
+
+
+def _covers(rects, x, y, width, height):
+    """Whether the rectangles (x, y, width, height) together cover the given one."""
+    edges = {y, y + height}
+    edges.update(v for rx, ry, rw, rh in rects for v in (ry, ry + rh) if y < v < y + height)
+    edges = sorted(edges)
+    for top, bottom in zip(edges, edges[1:]):
+        reach = x
+        for left, right in sorted((rx, rx + rw) for rx, ry, rw, rh in rects
+                                  if ry <= top and ry + rh >= bottom):
+            if left > reach:
+                break
+            reach = max(reach, right)
+        if reach < x + width:
+            return False
+    return True
+
+
 class Screen:
-    """The top-level windows on the display, as a window manager would see them."""
+    """The top-level windows on the display, as a window manager would see them.
+
+    A window that is mapped is not yet drawn: the program paints it once the server has
+    told it that it is exposed, and until then it shows whatever was on the screen there
+    (its background is None). So the screen also follows, from the server's events, which
+    top-level windows have been drawn over whole since they were last mapped; a popup
+    counts for wait_popups only once it has, and a Form only once Form1 has."""
 
     def __init__(self):
         check(os.environ.get("DISPLAY"),
@@ -90,6 +121,100 @@ class Screen:
         self.dpy = xdisplay.Display()
         self.root = self.dpy.screen().root
         self.atom = self.dpy.intern_atom
+        check(self.dpy.has_extension("DAMAGE"),
+              "the X server lacks the DAMAGE extension, which tells when a window is drawn")
+        # The server reports maps, moves and every drawing on the screen in the order it
+        # did them, so a drawing reported after a window's map was done after it.
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.dpy.damage_query_version()  # the server takes no other request before it
+        self._damage_notify = (self.dpy.query_extension("DAMAGE").first_event
+                               + damage.DamageNotifyCode)
+        self.root.damage_create(damage.DamageReportRawRectangles)
+        self.dpy.sync()
+        size = self.dpy.screen()
+        self._screen_rect = (0, 0, size.width_in_pixels, size.height_in_pixels)
+        self._geometry = {}  # window id: (x, y, width, height) of the top-level windows
+        self._mapped = set()  # the mapped top-level windows that show pixels
+        self._damage = {}    # window id: the rectangles drawn on it since its map
+        self._drawn = set()  # windows drawn over whole since their last map
+        # Windows mapped before this screen looked cannot be followed; they count as drawn.
+        for window in self.root.query_tree().children:
+            try:
+                if self._take_mapped(window):
+                    self._drawn.add(window.id)
+            except Exception:  # noqa: BLE001 - a window may be destroyed while we look
+                continue
+
+    def _take_mapped(self, window):
+        """Notes a mapped window's place; returns whether it is mapped and shows pixels."""
+        attributes = window.get_attributes()
+        if attributes.map_state == X.IsUnmapped or attributes.win_class != X.InputOutput:
+            return False
+        g = window.get_geometry()
+        self._geometry[window.id] = (g.x, g.y, g.width, g.height)
+        self._mapped.add(window.id)
+        return True
+
+    def _follow(self):
+        """Takes in the events the server has sent since the last look."""
+        self.dpy.sync()  # reads whatever the server has sent
+        while self.dpy.pending_events():
+            event = self.dpy.next_event()
+            if event.type == self._damage_notify:
+                drawing = (event.area.x, event.area.y, event.area.width, event.area.height)
+                for window_id, rects in self._damage.items():
+                    part = _intersection(drawing, self._geometry[window_id])
+                    if part:
+                        rects.append(part)
+                continue
+            window = getattr(event, "window", None)
+            parent = getattr(event, "event", None)
+            if window is None or parent is None or parent.id != self.root.id:
+                continue
+            if event.type == X.ConfigureNotify:
+                old = self._geometry.get(window.id)
+                new = (event.x, event.y, event.width, event.height)
+                self._geometry[window.id] = new
+                if window.id in self._damage:
+                    if old[2:] != new[2:]:
+                        self._damage[window.id] = []  # a new size is painted anew
+                    else:  # what was drawn in it moves with it
+                        dx, dy = new[0] - old[0], new[1] - old[1]
+                        self._damage[window.id] = [(x + dx, y + dy, w, h)
+                                                   for x, y, w, h in self._damage[window.id]]
+            elif event.type == X.MapNotify:
+                self._drawn.discard(window.id)
+                try:
+                    if self._take_mapped(window):
+                        self._damage[window.id] = []
+                    else:  # unmapped again (its UnmapNotify follows), or shows no pixels
+                        self._drawn.add(window.id)
+                except Exception:  # noqa: BLE001 - destroyed again at once
+                    continue
+            elif event.type in (X.UnmapNotify, X.DestroyNotify):
+                self._mapped.discard(window.id)
+                self._drawn.discard(window.id)
+                self._damage.pop(window.id, None)
+                if event.type == X.DestroyNotify:
+                    self._geometry.pop(window.id, None)
+        if not self._damage:
+            return
+        # Drawing shows only where no window above covers it, and only on the screen.
+        stack = [w.id for w in self.root.query_tree().children if w.id in self._mapped]
+        for window_id, rects in list(self._damage.items()):
+            above = stack[stack.index(window_id) + 1:] if window_id in stack else []
+            visible = _intersection(self._geometry[window_id], self._screen_rect)
+            if visible is None or _covers(rects + [self._geometry[w] for w in above], *visible):
+                self._drawn.add(window_id)
+                del self._damage[window_id]
+
+    def drawn(self, window_id):
+        """Whether the window has been drawn over whole since it was last mapped."""
+        self._follow()
+        return window_id in self._drawn
+
+    def wait_drawn(self, window_id, what):
+        wait_for(f"{what} to be drawn after it was mapped", lambda: self.drawn(window_id))
 
     def name(self, window):
         prop = window.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
@@ -126,11 +251,23 @@ class Screen:
         return [w for w in self.top_level() if w["popup"]]
 
     def wait_popups(self, count, what):
-        """Waits until exactly count menu popups are mapped; returns them left to right."""
+        """Waits until exactly count menu popups are mapped, each drawn since; returns them
+        left to right."""
+        last = [None]
+
         def probe():
             popups = self.popups()
-            return (sorted(popups, key=lambda w: w["x"]) or True) if len(popups) == count else None
-        result = wait_for(what, probe)
+            last[0] = popups
+            if len(popups) != count or not all(self.drawn(p["id"]) for p in popups):
+                return None
+            return sorted(popups, key=lambda w: w["x"]) or True
+        try:
+            result = wait_for(what, probe)
+        except Failure as failure:
+            popups = last[0] or []
+            undrawn = sum(1 for p in popups if not self.drawn(p["id"]))
+            raise Failure(f"{failure}; {len(popups)} mapped"
+                          + (f", {undrawn} of them not yet drawn" if undrawn else "")) from None
         return result if count else []
 
     def clear_selection(self, selection):
@@ -328,6 +465,7 @@ class Form:
         self.info = found[0]
         self.id = self.info["id"]
         self.bar_height = self.info["height"] - CLIENT_HEIGHT
+        screen.wait_drawn(self.id, "Form1")
 
     def focus(self):
         focus(self.id)

@@ -32,6 +32,21 @@ import zembra_e2e  # noqa: E402 - the end-to-end helpers: windows, focus, keys
 SMOKE_LINE = re.compile(r"tinyeditor: (\d+) menu items")
 
 
+def usable_cores():
+    """The cores this process may run on: fewer than the machine's under taskset."""
+    return len(os.sched_getaffinity(0))
+
+
+# A build's bound is set for this many cores; with fewer to use (a small machine, or a run
+# under taskset) the same build takes longer in proportion, and so may its bound.
+BOUND_CORES = 8
+
+
+def build_bound(seconds):
+    """The bound for a build that takes up to seconds on BOUND_CORES cores or more."""
+    return round(seconds * max(1, BOUND_CORES / usable_cores()))
+
+
 def run(command, what, timeout, **kwargs):
     result = subprocess.run([str(c) for c in command], capture_output=True, text=True,
                             timeout=timeout, **kwargs)

@@ -43,8 +43,8 @@ import tempfile
 import time
 from pathlib import Path
 
-from check_example import (build_against, build_rules, build_with_pkg_config,
-                           readme_blocks, readme_project, run)
+from check_example import (build_against, build_bound, build_rules, build_with_pkg_config,
+                           readme_blocks, readme_project, run, usable_cores)
 from check_install import Failure, dynamic_section, entries, expect, install, report
 
 # Built by the tree only when it is the top-level project.
@@ -86,10 +86,12 @@ def cmake_configure(args, source, build, *options, what, timeout=180):
 
 
 def cmake_build(args, build, what, timeout=420):
+    """Builds on every usable core; timeout is the bound on BOUND_CORES cores or more."""
     # A Makefile build runs one job unless told otherwise.
     started = time.monotonic()
-    run([args.cmake, "--build", build, "--parallel", str(os.cpu_count())],
-        f"building {what}", timeout=timeout)
+    cores = usable_cores()
+    run([args.cmake, "--build", build, "--parallel", str(cores)],
+        f"building {what} on {cores} cores", timeout=build_bound(timeout))
     return time.monotonic() - started
 
 
@@ -220,7 +222,7 @@ def check_embedded(args, mode):
 
     print(f"PASS: {mode} ({args.generator}): {len(library_sources)} of the library's "
           f"sources and the consumer compiled, nothing else; configure "
-          f"{configure_time:.1f} s, build {build_time:.1f} s on {os.cpu_count()} cores")
+          f"{configure_time:.1f} s, build {build_time:.1f} s on {usable_cores()} cores")
     return 0
 
 

@@ -19,7 +19,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from check_example import run
+from check_example import build_bound, run
 from check_install import expect, header_names, report
 
 # Warnings that lintian gives these packages, each with why it stays.
@@ -117,7 +117,7 @@ def check_lintian(debs):
 
 
 def check(args):
-    run(["bash", args.script, args.build], "scripts/make-packages.sh", timeout=900)
+    run(["bash", args.script, args.build], "scripts/make-packages.sh", timeout=build_bound(900))
     wanted = expected_files(args)
     debs = {}
     for package in wanted:
