@@ -28,7 +28,7 @@ import threading
 import time
 import tty
 
-from zembra_e2e import Failure
+from zembra_e2e import Failure, press, run_tool
 
 LOCK_TIMEOUT = 300
 # From Orca's start to its event loop: it imports its modules, reads its settings and
@@ -317,3 +317,22 @@ def _find_in_order(said, phrases):
             return None
         at += 1
     return at
+
+
+def send_keys(keys, orca):
+    """Types each key of `keys` as a person listening to Orca does. "alt+X" holds Alt until
+    Orca has answered it, then presses X: while a reader listens, Qt acts on each key only
+    once the reader has seen it, so keys a moment apart can otherwise take effect out of
+    order. "type:TEXT" types TEXT; anything else is one press."""
+    for key in keys:
+        if key.startswith("type:"):
+            run_tool("xdotool", "type", "--delay", "60", key[len("type:"):])
+        elif key.startswith("alt+"):
+            run_tool("xdotool", "keydown", "alt")
+            try:
+                orca.wait_for_phrases("holding Alt", ["left alt "])
+                press(key[len("alt+"):])
+            finally:
+                run_tool("xdotool", "keyup", "alt")
+        else:
+            press(key)

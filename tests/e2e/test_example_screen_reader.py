@@ -9,8 +9,8 @@ import os
 import sys
 
 from atspi_e2e import AccessibilityBus, AccessibleProgram, frame, states
-from orca_e2e import Orca
-from zembra_e2e import Screen, focus, main, press, run_tool, wait_for
+from orca_e2e import Orca, send_keys
+from zembra_e2e import Screen, focus, main, wait_for
 
 # (what the step does, keys, what Orca says, in order)
 WALK = [
@@ -28,21 +28,6 @@ WALK = [
 ]
 
 
-def send(keys, orca):
-    for key in keys:
-        if key.startswith("alt+"):
-            # Alt held until the reader has answered it, then the letter: while a reader
-            # listens, Qt acts on each key only once the reader has seen it.
-            run_tool("xdotool", "keydown", "alt")
-            try:
-                orca.wait_for_phrases("holding Alt", ["left alt "])
-                press(key[len("alt+"):])
-            finally:
-                run_tool("xdotool", "keyup", "alt")
-        else:
-            press(key)
-
-
 def walk(program_path, workdir, report):
     os.environ["QT_ACCESSIBILITY"] = "1"
     heard = []
@@ -56,7 +41,7 @@ def walk(program_path, workdir, report):
                     focus(wid)
                     wait_for("tinyeditor to become active", lambda: "active" in states(window))
                 else:
-                    send(keys, orca)
+                    send_keys(keys, orca)
                 said = orca.wait_quiet() if report else orca.wait_for_phrases(what, phrases)
                 heard.append((what, said))
     return heard

@@ -12,8 +12,8 @@ import os
 import sys
 
 from atspi_e2e import AccessibilityBus, AccessibleProgram, frame, states
-from orca_e2e import Orca
-from zembra_e2e import Screen, focus, main, press, run_tool, wait_for
+from orca_e2e import Orca, send_keys
+from zembra_e2e import Screen, focus, main, press, wait_for
 
 ARROW = "\u25b8"
 
@@ -50,23 +50,6 @@ class Window:
         focus(self.info["id"])
 
 
-def send(keys, orca):
-    for key in keys:
-        if key.startswith("type:"):
-            run_tool("xdotool", "type", "--delay", "60", key[len("type:"):])
-        elif key.startswith("alt+"):
-            # Alt held until the reader has answered it, then the letter, as in the demo's
-            # walk: keys a moment apart can otherwise take effect out of order.
-            run_tool("xdotool", "keydown", "alt")
-            try:
-                orca.wait_for_phrases("holding Alt", ["left alt "])
-                press(key[len("alt+"):])
-            finally:
-                run_tool("xdotool", "keyup", "alt")
-        else:
-            press(key)
-
-
 def walk(program_path, workdir, report):
     os.environ["QT_ACCESSIBILITY"] = "1"
     heard = []
@@ -81,7 +64,7 @@ def walk(program_path, workdir, report):
                     wait_for("tinyeditor to become the active window",
                              lambda: "active" in states(accessible))
                 else:
-                    send(keys, orca)
+                    send_keys(keys, orca)
                 said = orca.wait_quiet() if report else orca.wait_for_phrases(what, phrases)
                 heard.append((what, said))
             # OK applied the change: Ctrl+0 zooms out now.
