@@ -61,7 +61,10 @@ WALK = [
     ("Enter on Redo, then Down", ["Return", "Down"], ["Cut Ctrl+X."]),
     ("End goes to the last item", ["End"], ["Goto..."]),
     ("Home goes to the first item", ["Home"], ["Undo Ctrl+Z."]),
-    ("Down twice, by the disabled Redo", ["Down", "Down"], ["Redo grayed Shift+Ctrl+Z.", "Cut Ctrl+X."]),
+    # One Down at a time: a reader still speaking when the next item is reached drops
+    # the one before, so a step waits for each item's words before the next key.
+    ("Down to Redo again", ["Down"], ["Redo grayed Shift+Ctrl+Z."]),
+    ("Down past the disabled Redo", ["Down"], ["Cut Ctrl+X."]),
     ("Enter on Cut", ["Return"], ["Click log text.", "Menu Item (41) = Cu&t."]),
     # Leaving a submenu brings the reader back to its head.
     ("Alt+D", ["alt+d"], ["Windows.", "submenu."]),
