@@ -21,19 +21,26 @@
 namespace {
 
 // Ends the process once the first paint has been delivered and the event loop comes
-// round again, so the frame has been flushed.
+// round again, so the frame has been flushed. _Exit skips every destructor, so the
+// settings folder is removed here first.
 class FirstPaint final : public QObject {
 public:
+    explicit FirstPaint(QTemporaryDir &settings) : m_settings(settings) {}
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_seen && watched->isWidgetType()) {
             m_seen = true;
-            QTimer::singleShot(0, [] { std::_Exit(0); });
+            QTimer::singleShot(0, [this] {
+                m_settings.remove();
+                std::_Exit(0);
+            });
         }
         return false;
     }
 
 private:
+    QTemporaryDir &m_settings;
     bool m_seen = false;
 };
 
@@ -106,12 +113,12 @@ public:
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    FirstPaint firstPaint;
-    application.installEventFilter(&firstPaint);
     QApplication::setOrganizationName(QStringLiteral("zembra"));
     QApplication::setApplicationName(QStringLiteral("tinyeditor"));
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    FirstPaint firstPaint(settings);
+    application.installEventFilter(&firstPaint);
 #if defined(ZEMBRA_BENCH_TWIN)
     Twin window;
 #else
