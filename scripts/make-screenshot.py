@@ -12,18 +12,10 @@ always describes the committed picture.
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
-                                "tests", "e2e"))
-from zembra_e2e import (Failure, Form, Program, Screen, check, grab, press, run_tool,  # noqa: E402
-                        wait_for)
-
-MARGIN = 16
-BACKGROUND = "#5e81ac"
-
+from screenshot_support import MARGIN, run, take, wait_drawn
+from zembra_e2e import Form, Program, check, press  # noqa: E402 (path set by screenshot_support)
 
 IMAGE_SIZE = re.compile(r'(<image type="source" width=")(\d+)(" height=")(\d+)(">)')
 
@@ -39,30 +31,13 @@ def record_size(metainfo, width, height):
         f.write(text)
 
 
-def wait_drawn(screen, window_id):
-    """Waits until two grabs of the window, a moment apart, show the same pixels."""
-    previous = [None]
-
-    def settled():
-        current = grab(window_id, screen)
-        same = current == previous[0] and len(set(current[2])) > 1
-        previous[0] = current
-        return same
-
-    wait_for(f"window {window_id:#x} to settle", settled, interval=0.2)
-
-
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
     program_path, output, metainfo = sys.argv[1:]
-    for tool in ("import", "xsetroot"):
-        check(shutil.which(tool), f"{tool} not found; scripts/setup.sh --screenshot installs it")
-    workdir = tempfile.mkdtemp(prefix="zembra-screenshot-")
-    try:
-        screen = Screen()
-        run_tool("xsetroot", "-solid", BACKGROUND)
+
+    def steps(screen, workdir):
         with Program(os.path.abspath(program_path), workdir) as program:
             form = Form(screen, program)
             form.move(MARGIN, MARGIN)
@@ -73,16 +48,11 @@ def main():
                 wait_drawn(screen, window["id"])
             width = max(w["x"] + w["width"] for w in (form.info, popups[0])) + MARGIN
             height = max(w["y"] + w["height"] for w in (form.info, popups[0])) + MARGIN
-            run_tool("import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
-                     f"png:{output}", timeout=30)
+            take(output, width, height)
         record_size(metainfo, width, height)
         print(f"{output}: {width} x {height}, recorded in {metainfo}")
-        return 0
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
+
+    return run(steps)
 
 
 if __name__ == "__main__":

@@ -13,31 +13,10 @@ picture is the dialog with a margin of background around it.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
-                                "tests", "e2e"))
-from zembra_e2e import (STARTUP_TIMEOUT, Failure, Program, Screen, check, focus, grab,  # noqa: E402
-                        press, run_tool, wait_for)
-
-# As for the demo's picture, so the two look alike.
-MARGIN = 16
-BACKGROUND = "#5e81ac"
-
-
-def wait_drawn(screen, window_id):
-    """Waits until two grabs of the window, a moment apart, show the same pixels."""
-    previous = [None]
-
-    def settled():
-        current = grab(window_id, screen)
-        same = current == previous[0] and len(set(current[2])) > 1
-        previous[0] = current
-        return same
-
-    wait_for(f"window {window_id:#x} to settle", settled, interval=0.2)
+from screenshot_support import MARGIN, run, take, wait_drawn
+from zembra_e2e import STARTUP_TIMEOUT, Program, focus, press, run_tool, wait_for  # noqa: E402
 
 
 def main():
@@ -45,13 +24,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     program_path, output = sys.argv[1:]
-    for tool in ("import", "xsetroot"):
-        check(shutil.which(tool), f"{tool} not found; scripts/setup.sh --screenshot installs it")
-    workdir = tempfile.mkdtemp(prefix="zembra-screenshot-")
-    try:
-        screen = Screen()
-        run_tool("xsetroot", "-solid", BACKGROUND)
 
+    def steps(screen, workdir):
         def titled(name):
             return wait_for(f"a window titled \"{name}\"", lambda: screen.named(name),
                             timeout=STARTUP_TIMEOUT)[0]
@@ -71,15 +45,10 @@ def main():
             wait_drawn(screen, dialog["id"])
             width = dialog["x"] + dialog["width"] + MARGIN
             height = dialog["y"] + dialog["height"] + MARGIN
-            run_tool("import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
-                     f"png:{output}", timeout=30)
+            take(output, width, height)
         print(f"{output}: {width} x {height}")
-        return 0
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
+
+    return run(steps)
 
 
 if __name__ == "__main__":
