@@ -215,17 +215,13 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         action->setEnabled(options.enabled);
         action->setVisible(options.visible);
     }
-    QObject::connect(action, &QAction::triggered, q, [this, action] {
-        // Qt's menus trigger neither separators nor heads, but a program's code may.
-        // The handler may delete the bar or end the program: touch nothing after it.
-        if (canBeChosen(*action))
-            emit q->itemChosen(action);
-    });
-    // The one connection that follows the action's changes, and the one that forgets it.
-    // In destroyed() the action is a QObject only: the pointer is used as a key alone.
+    // Three connections an item: its trigger, the one that follows every change of the
+    // action (its shortcuts, its menu, its check mark), and the one that forgets it. In
+    // destroyed() the action is a QObject only: the pointer is used as a key alone.
+    QObject::connect(action, &QAction::triggered, q,
+                     [this, action](bool checked) { onTriggered(action, checked); });
     QObject::connect(action, &QAction::changed, q, [this, action] { onChanged(action); });
     QObject::connect(action, &QObject::destroyed, q, [this, action] { onDestroyed(action); });
-    announceToggles(action, q);
     if (adopted)
         adoptedItems().insert(adopted, q);
     const QList<ShortcutRule::Clash> clashes = shortcuts.add(action);
@@ -251,7 +247,8 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
                            : siblings.end();
     siblings.insert(at, number);
     m_items.emplace(number, Item{number, options.key, parentNumber, action, adopted != nullptr,
-                                 ownMenu, {}, keepsMenu});
+                                 ownMenu, {}, keepsMenu,
+                                 action->isCheckable() && action->isChecked()});
     m_numberByAction.insert(action, number);
     if (!options.key.isEmpty())
         m_numberByKey.insert(options.key, number);
@@ -361,10 +358,33 @@ void MenuBarPrivate::onDestroyed(const QAction *action)
         drop(item->number, false);
 }
 
+void MenuBarPrivate::onTriggered(QAction *action, bool checked)
+{
+    // Qt's menus trigger neither separators nor heads, but a program's code may.
+    if (canBeChosen(*action)) {
+        const QPointer<MenuBar> alive(q);
+        const QPointer<QAction> stays(action);
+        const qint32 number = m_numberByAction.value(action);
+        emit q->itemChosen(action);
+        // The handler may have deleted the bar or the action, ended the program, or
+        // taken the item away (and made it anew): then there is nothing left to say.
+        if (!alive || !stays || m_numberByAction.value(action) != number)
+            return;
+    }
+    announceChosenCheck(action, checked);
+}
+
 void MenuBarPrivate::onChanged(QAction *action)
 {
     shortcuts.changed(action);
-    const Item *item = byAction(action);
+    Item *item = find(m_numberByAction.value(action, 0));
+    if (item) {
+        const bool marked = action->isCheckable() && action->isChecked();
+        if (marked != item->marked) {
+            item->marked = marked;
+            announceToggled(action);
+        }
+    }
     if (m_changing || !item || action->menu() == item->menu)
         return;
     qWarning("zembra::MenuBar: program code replaced the menu of %s with setMenu(); the bar "
