@@ -764,9 +764,9 @@ public:
         if (image.bits > 8)
             return decodeDirect(bytes, image);
         if (!m_icoReader) {
-            m_file.setBuffer(&m_data);
-            m_file.open(QIODevice::ReadOnly);
-            m_icoReader.emplace(&m_file, "ico");
+            m_file.emplace(&m_data);
+            m_file->open(QIODevice::ReadOnly);
+            m_icoReader.emplace(&*m_file, "ico");
             configure(*m_icoReader);
         }
         if (!m_icoReader->jumpToImage(image.number - 1))
@@ -783,7 +783,7 @@ private:
     }
 
     QByteArray m_data; // shares the file's buffer
-    QBuffer m_file;
+    std::optional<QBuffer> m_file; // made for the first image the icon reader decodes
     std::optional<QImageReader> m_icoReader;
 };
 
