@@ -193,16 +193,16 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         // A child of its parent item's action (a title: of the bar), so that a subtree dies
         // with its root in one pass: Qt takes a child out of a parent's list of children in
         // time proportional to the list, which is quadratic for a menu deleted item by item.
-        action = new QAction(ownerUnder(parent));
         // A separator draws no icon, but keeps the one it was given, as the action holds it.
-        // A new action has no icon and no shortcut: each setter notifies, so only what is
-        // there is set.
-        if (!options.icon.isNull())
-            action->setIcon(options.icon);
+        // Each setter notifies, so what the constructor can take it takes, and of the rest
+        // only what is there is set.
         if (options.kind == ItemKind::Separator) {
+            action = new QAction(ownerUnder(parent));
+            if (!options.icon.isNull())
+                action->setIcon(options.icon);
             action->setSeparator(true);
         } else {
-            action->setText(options.text);
+            action = new QAction(options.icon, options.text, ownerUnder(parent));
             if (!options.shortcuts.isEmpty())
                 action->setShortcuts(options.shortcuts);
             if (options.kind == ItemKind::Check || (options.group && !keepsMenu)) {
