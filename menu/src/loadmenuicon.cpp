@@ -7,9 +7,9 @@
 #include <QBuffer>
 #include <QByteArrayView>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QDataStream>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
