@@ -3,6 +3,7 @@
 // right after the window's first paint. Both keep their settings in an empty folder of
 // their own, as the example's check does, so the user's shortcuts play no part.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -10,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <cstdlib>
 
@@ -46,7 +49,8 @@ private:
 
 #if defined(ZEMBRA_BENCH_TWIN)
 // tinyeditor's menus as a program without zembra would make them: the same items, icons,
-// shortcuts, states and connections.
+// shortcuts, states and connections: submenus, an undo stack's Undo and Redo following the
+// text area, radio items in an exclusive group.
 class Twin final : public QMainWindow {
 public:
     Twin()
@@ -57,13 +61,17 @@ public:
         const auto nothing = [] {};
 
         QMenu *file = bar->addMenu(tr("&File"));
-        connect(file->addAction(QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open..."),
-                                QKeySequence::Open),
-                &QAction::triggered, this, nothing);
+        QAction *open = file->addAction(QIcon::fromTheme(QStringLiteral("document-open")),
+                                        tr("&Open..."), QKeySequence::Open);
+        open->setStatusTip(tr("Open a text file"));
+        connect(open, &QAction::triggered, this, nothing);
         connect(file->addAction(QIcon::fromTheme(QStringLiteral("document-save")), tr("&Save..."),
                                 QKeySequence::Save),
                 &QAction::triggered, this, nothing);
-        file->addAction(tr("Recent &Files"))->setEnabled(false);
+        // A submenu filled each time it opens, disabled while there is nothing to list.
+        QMenu *recent = file->addMenu(tr("Recent &Files"));
+        recent->menuAction()->setEnabled(false);
+        connect(recent, &QMenu::aboutToShow, this, nothing);
         QAction *clearRecent = file->addAction(tr("&Clear Recent Files"));
         clearRecent->setEnabled(false);
         connect(clearRecent, &QAction::triggered, this, nothing);
@@ -73,6 +81,20 @@ public:
                 &QAction::triggered, qApp, &QApplication::quit);
 
         QMenu *edit = bar->addMenu(tr("&Edit"));
+        // Undo and Redo are an undo stack's actions, which follows the text area's history.
+        auto *undoStack = new QUndoStack(this);
+        QAction *undo = undoStack->createUndoAction(this, tr("&Undo"));
+        undo->setShortcuts(QKeySequence::Undo);
+        edit->addAction(undo);
+        QAction *redo = undoStack->createRedoAction(this, tr("&Redo"));
+        redo->setShortcuts(QKeySequence::Redo);
+        edit->addAction(redo);
+        edit->addSeparator();
+        QTextDocument *document = editor->document();
+        connect(document, &QTextDocument::undoCommandAdded, this, nothing);
+        connect(document, &QTextDocument::contentsChanged, this, nothing);
+        connect(document, &QTextDocument::undoAvailable, this, nothing);
+        connect(document, &QTextDocument::redoAvailable, this, nothing);
         connect(edit->addAction(tr("Cu&t"), QKeySequence::Cut), &QAction::triggered, editor,
                 &QPlainTextEdit::cut);
         connect(edit->addAction(tr("&Copy"), QKeySequence::Copy), &QAction::triggered, editor,
@@ -99,6 +121,17 @@ public:
                 &QAction::triggered, this, nothing);
         connect(view->addAction(tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::Key_0)),
                 &QAction::triggered, this, nothing);
+        // Radio items of an exclusive group, the level the zoom is on checked.
+        QMenu *levels = view->addMenu(tr("Zoom &Level"));
+        auto *zoomLevels = new QActionGroup(this);
+        for (const int percent : {50, 100, 150, 200}) {
+            QAction *level = levels->addAction(tr("%1%").arg(percent));
+            level->setCheckable(true);
+            level->setChecked(percent == 100);
+            zoomLevels->addAction(level);
+            level->setData(percent);
+            connect(level, &QAction::triggered, this, nothing);
+        }
 
         QMenu *settings = bar->addMenu(tr("&Settings"));
         connect(settings->addAction(tr("Configure &Shortcuts...")), &QAction::triggered, this,

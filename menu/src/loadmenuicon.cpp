@@ -7,17 +7,23 @@
 #include <QBuffer>
 #include <QByteArrayView>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QtAlgorithms>
 #include <QtEndian>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -758,9 +764,9 @@ public:
         if (image.bits > 8)
             return decodeDirect(bytes, image);
         if (!m_icoReader) {
-            m_file.setBuffer(&m_data);
-            m_file.open(QIODevice::ReadOnly);
-            m_icoReader.emplace(&m_file, "ico");
+            m_file.emplace(&m_data);
+            m_file->open(QIODevice::ReadOnly);
+            m_icoReader.emplace(&*m_file, "ico");
             configure(*m_icoReader);
         }
         if (!m_icoReader->jumpToImage(image.number - 1))
@@ -777,7 +783,7 @@ private:
     }
 
     QByteArray m_data; // shares the file's buffer
-    QBuffer m_file;
+    std::optional<QBuffer> m_file; // made for the first image the icon reader decodes
     std::optional<QImageReader> m_icoReader;
 };
 
@@ -798,6 +804,182 @@ bool showsSomething(const QImage &image)
     }
     return false;
 }
+
+// The images of one icon file, checked, made into pixmaps when something first asks for
+// pixels: nothing in a closed menu is drawn, so none is converted at start-up. Each image
+// is either decoded (by Qt's readers, which may fail, so at load) or waits in the file's
+// buffer (a bitmap this loader decodes itself, which cannot fail once its header passed).
+class IconImages {
+public:
+    struct Entry {
+        Image image;
+        QImage decoded; // null while it waits
+    };
+
+    IconImages(QByteArray data, std::vector<Entry> entries)
+        : m_data(std::move(data)), m_entries(std::move(entries))
+    {
+    }
+
+    // The same icon QIcon::addPixmap() makes of the images in the directory's order.
+    const QIcon &icon()
+    {
+        if (!m_built) {
+            for (Entry &entry : m_entries) {
+                QImage decoded = entry.decoded.isNull()
+                                     ? decodeDirect(QByteArrayView(m_data).sliced(
+                                                        entry.image.offset, entry.image.size),
+                                                    entry.image)
+                                     : std::move(entry.decoded);
+                m_icon.addPixmap(QPixmap::fromImage(std::move(decoded)));
+            }
+            m_entries.clear();
+            m_data.clear();
+            m_built = true;
+        }
+        return m_icon;
+    }
+
+private:
+    QByteArray m_data;
+    std::vector<Entry> m_entries;
+    QIcon m_icon;
+    bool m_built = false;
+};
+
+// Whichever of two sizes Qt's pixmap icon draws for a request of `wanted`: the smaller of
+// them if both cover its area, else the larger; `newer` on a tie.
+const QSize &betterFit(const QSize &wanted, const QSize &newer, const QSize &older)
+{
+    const int want = wanted.width() * wanted.height();
+    const int a = newer.width() * newer.height();
+    const int b = older.width() * older.height();
+    const int chosen = std::min(a, b) >= want ? std::min(a, b) : std::max(a, b);
+    return chosen == a ? newer : older;
+}
+
+// The entry Qt's pixmap icon picks for `wanted` among `sizes`, all of one mode and state.
+const QSize *bestOf(const QList<QSize> &sizes, const QSize &wanted)
+{
+    const QSize *best = nullptr;
+    for (const QSize &size : sizes)
+        best = best ? &betterFit(wanted, size, *best) : &size;
+    return best;
+}
+
+// A QIconEngine that answers as the icon QIcon::addPixmap() makes of the same images
+// (Qt's pixmap engine) does, without making a pixmap until one is asked for. The sizes,
+// and the size an icon is drawn at, come from the images' sizes as Qt's engine works them
+// out for pixmaps of one mode and state; pixmaps come from that very icon, made once and
+// shared by copies. A copy a program adds its own pixmaps or files to becomes that icon
+// with them added, and answers as it does.
+class MenuIconEngine final : public QIconEngine {
+public:
+    MenuIconEngine(std::shared_ptr<IconImages> images, QList<QSize> sizes)
+        : m_images(std::move(images)), m_sizes(std::move(sizes))
+    {
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (m_extended) {
+            // QIcon::actualSize() asks Qt's engine as it is at a ratio of 1, and scales
+            // above; the pixmap it would draw has that size but where one side is 0.
+            if (!(qApp->devicePixelRatio() > 1.0))
+                return m_extended->actualSize(size, mode, state);
+            return m_extended->pixmap(size, 1.0, mode, state).size();
+        }
+        const QSize *best = bestOf(m_sizes, size);
+        if (!best)
+            return {};
+        QSize actual = *best;
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        if (m_extended)
+            return m_extended->availableSizes(mode, state);
+        return mode == QIcon::Normal && state == QIcon::Off ? m_sizes : QList<QSize>();
+    }
+
+    bool isNull() override { return m_extended ? m_extended->isNull() : m_sizes.isEmpty(); }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // At a ratio of 1, QIcon hands the request to its engine as it is.
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        // The images are all of ratio 1, so Qt's engine picks by size alone, as pixmap().
+        if (m_extended && scale > 1.0) {
+            const QSize logical = size / scale;
+            if (logical * scale == size)
+                return m_extended->pixmap(logical, scale, mode, state);
+        }
+        return pixmap(size, mode, state);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        // As Qt's pixmap engine paints: a pixmap for the device's pixels, drawn into `rect`.
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+    }
+
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        extended().addPixmap(pixmap, mode, state);
+    }
+
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode,
+                 QIcon::State state) override
+    {
+        extended().addFile(fileName, size, mode, state);
+    }
+
+    QString key() const override { return QStringLiteral("QPixmapIconEngine"); }
+
+    QIconEngine *clone() const override { return new MenuIconEngine(*this); }
+
+    // Streamed as Qt's engine streams the same icon, so that it reads back as one.
+    bool write(QDataStream &out) const override
+    {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(out.version());
+        stream << const_cast<MenuIconEngine *>(this)->icon();
+        QDataStream read(bytes);
+        read.setVersion(out.version());
+        QString key;
+        read >> key; // what QIcon wrote before the engine's own part
+        const qint64 at = read.device()->pos();
+        return out.writeRawData(bytes.constData() + at, int(bytes.size() - at)) ==
+               bytes.size() - at;
+    }
+
+private:
+    MenuIconEngine(const MenuIconEngine &other) = default;
+
+    const QIcon &icon() { return m_extended ? *m_extended : m_images->icon(); }
+
+    QIcon &extended()
+    {
+        if (!m_extended)
+            m_extended = m_images->icon(); // a copy, which detaches as it is added to
+        return *m_extended;
+    }
+
+    std::shared_ptr<IconImages> m_images;
+    QList<QSize> m_sizes; // of Qt's engine's entries, in its order
+    std::optional<QIcon> m_extended;
+};
 
 } // namespace
 
@@ -828,28 +1010,41 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
         fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
                                             "its images need more than %1 MiB of memory"),
                           {number(kMaxDecodedBytes >> 20)}));
-    // The images never overlap, so each is decoded from the file's own buffer.
+    // The images never overlap, so each is decoded from the file's own buffer. A bitmap
+    // this loader decodes itself waits there when it is known to show something: nothing
+    // about it can fail any more.
     Decoder decoder(data);
-    auto icon = std::make_shared<QIcon>();
+    std::vector<IconImages::Entry> entries;
+    entries.reserve(size_t(images.size()));
+    QList<QSize> sizes; // as Qt's engine keeps them: one of a size replaces the earlier
+    sizes.reserve(images.size());
     QList<int> squares;
     squares.reserve(images.size());
     for (const Image &image : std::as_const(images)) {
-        QImage decoded = decoder.decode(image);
-        if (decoded.isNull())
-            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 does not decode"),
-                                 {nameOf(image)}));
-        if (decoded.size() != QSize(image.width, image.height))
-            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 decodes to %2 pixels, not %3"),
-                                 {nameOf(image), sizeText(decoded.width(), decoded.height()),
-                                  sizeText(image.width, image.height)}));
-        if (!image.shows && !showsSomething(decoded))
-            damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
-                                                   "%1 shows nothing: all of it is transparent"),
-                                 {nameOf(image)}));
+        QImage decoded;
+        if (!(image.shows && !image.png && image.bits > 8)) {
+            decoded = decoder.decode(image);
+            if (decoded.isNull())
+                damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 does not decode"),
+                                     {nameOf(image)}));
+            if (decoded.size() != QSize(image.width, image.height))
+                damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 decodes to %2 pixels, not %3"),
+                                     {nameOf(image), sizeText(decoded.width(), decoded.height()),
+                                      sizeText(image.width, image.height)}));
+            if (!image.shows && !showsSomething(decoded))
+                damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
+                                                       "%1 shows nothing: all of it is transparent"),
+                                     {nameOf(image)}));
+        }
+        const QSize size(image.width, image.height);
+        if (const QSize *best = bestOf(sizes, size); !best || *best != size)
+            sizes << size;
         if (image.width == image.height)
             squares << image.width;
-        icon->addPixmap(QPixmap::fromImage(std::move(decoded)));
+        entries.push_back({image, std::move(decoded)});
     }
+    auto icon = std::make_shared<QIcon>(new MenuIconEngine(
+        std::make_shared<IconImages>(data, std::move(entries)), std::move(sizes)));
     // A menu draws the icon scaled to fit a square: an image of that very size is drawn
     // as it is; any other is scaled, which can leave nothing of a thin or sparse one.
     for (const int side : kDrawnSizes) {

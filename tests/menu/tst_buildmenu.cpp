@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMenu>
+#include <QPainter>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -292,6 +293,37 @@ QByteArray withEntries(QByteArray icon, int at, const std::function<quint32(int)
     return icon;
 }
 
+// An icon file of several images, each its own bytes, listed as the given sizes.
+QByteArray iconOfImages(const QList<std::pair<QSize, QByteArray>> &images)
+{
+    QByteArray icon(6 + 16 * images.size(), '\0');
+    qToLittleEndian<quint16>(1, icon.data() + 2);
+    qToLittleEndian<quint16>(quint16(images.size()), icon.data() + 4);
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const auto &[size, bytes] = images[i];
+        char *entry = icon.data() + 6 + 16 * i;
+        entry[0] = char(size.width() % 256);
+        entry[1] = char(size.height() % 256);
+        qToLittleEndian<quint16>(1, entry + 4);
+        qToLittleEndian<quint16>(quint16(qFromLittleEndian<quint16>(bytes.constData() + 14)), entry + 6);
+        qToLittleEndian<quint32>(quint32(bytes.size()), entry + 8);
+        qToLittleEndian<quint32>(quint32(icon.size()), entry + 12);
+        icon += bytes;
+    }
+    return icon;
+}
+
+QString sizeText(const QSize &size)
+{
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// The pixels of `pixmap` as premultiplied ARGB, as a painter blends them.
+QImage premultipliedPixels(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // The pixels of the picture drawn at `side` that show at all.
 int shownPixels(const Picture &picture, int side)
 {
@@ -488,6 +520,8 @@ private slots:
     void iconDrawsEveryPixel();
     void iconHoldsEverySize();
     void shippedIconsDrawAsQtReadsThem();
+    void iconAnswersAsQtsOwn_data();
+    void iconAnswersAsQtsOwn();
     void iconPathIsBuiltAnewAndUnchanged();
 
 private:
@@ -1056,6 +1090,136 @@ void tst_BuildMenu::shippedIconsDrawAsQtReadsThem()
                                                        .arg(file).arg(expected.width())));
         }
     }
+}
+
+void tst_BuildMenu::iconAnswersAsQtsOwn_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("the shipped Print icon") << readAll(shippedImages() + "/Print.ico");
+    // Sizes Qt picks between by area, and one scaled to fit a square.
+    QTest::newRow("a wide image beside two squares")
+        << iconOfImages({{{16, 16}, bitmapOf(16, 16, 32, '\x30')},
+                         {{48, 24}, bitmapOf(48, 24, 32, '\x60')},
+                         {{22, 22}, bitmapOf(22, 22, 32, '\x90')}});
+    // Qt keeps one image of a size, the later one, in the earlier one's place; of two of
+    // the same area it takes the later.
+    QTest::newRow("two images of one size, two of one area")
+        << iconOfImages({{{16, 16}, bitmapOf(16, 16, 32, '\x30')},
+                         {{32, 8}, bitmapOf(32, 8, 32, '\x50')},
+                         {{16, 16}, bitmapOf(16, 16, 32, '\x70')},
+                         {{16, 16}, bitmapOf(16, 16, 32, '\xa0')}});
+    // Images Qt's readers decode (at load) beside ones the loader decodes (when drawn).
+    QTest::newRow("palette and direct bitmaps")
+        << iconOfImages({{{16, 16}, paletteBitmap(8, 256, 3, 3, 7)},
+                         {{24, 24}, bitmapOf(24, 24, 32, '\x50')},
+                         {{32, 32}, bitmapOf(32, 32, 24, '\x50')}});
+}
+
+// The loader's icon makes no pixmap before one is asked for, but answers everything as the
+// icon Qt makes of the same images does: its sizes, the size it draws at for any request,
+// mode and state, its pixmaps, its painting at a device ratio of 1 and 2, its stream, and
+// what a program adds to a copy of it.
+void tst_BuildMenu::iconAnswersAsQtsOwn()
+{
+    QFETCH(QByteArray, contents);
+    const Fixture fixture(false);
+    QVERIFY(QDir().mkpath(fixture.dir.path() + "/Images"));
+    QVERIFY(writeFile(fixture.icon("Icon"), contents));
+    Picture picture;
+    try {
+        picture = menu::LoadMenuIcon("Icon", fixture.programDirectory());
+    } catch (const menu::MenuIconError &error) {
+        QFAIL(error.what());
+    }
+    // Qt's own: every image the loader reads, as it reads it, added in the file's order.
+    QIcon qts;
+    {
+        QBuffer buffer(&contents);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "ico");
+        for (int i = 0; i < reader.imageCount(); ++i) {
+            QVERIFY(reader.jumpToImage(i));
+            QImage image = reader.read();
+            QVERIFY(!image.isNull());
+            qts.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+
+    const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected};
+    const QIcon::State states[] = {QIcon::Off, QIcon::On};
+    const auto sameSizes = [&](const QIcon &ours, const QIcon &theirs) {
+        QCOMPARE(ours.isNull(), theirs.isNull());
+        for (const QIcon::Mode mode : modes) {
+            for (const QIcon::State state : states) {
+                QCOMPARE(ours.availableSizes(mode, state), theirs.availableSizes(mode, state));
+                for (int w = 1; w <= 64; ++w)
+                    for (int h = 1; h <= 64; ++h)
+                        if (ours.actualSize(QSize(w, h), mode, state) !=
+                            theirs.actualSize(QSize(w, h), mode, state))
+                            QFAIL(qPrintable(QStringLiteral("at %1 x %2 (mode %3, state %4) it draws %5, Qt's %6")
+                                                 .arg(w).arg(h).arg(int(mode)).arg(int(state))
+                                                 .arg(sizeText(ours.actualSize(QSize(w, h), mode, state)),
+                                                      sizeText(theirs.actualSize(QSize(w, h), mode, state)))));
+            }
+        }
+    };
+    const auto samePixels = [&](const QIcon &ours, const QIcon &theirs) {
+        for (const QIcon::Mode mode : modes) {
+            for (const int side : {8, 16, 20, 24, 30, 32, 40, 48, 64}) {
+                for (const qreal ratio : {1.0, 2.0}) {
+                    const QPixmap mine = ours.pixmap(QSize(side, side), ratio, mode);
+                    const QPixmap qt = theirs.pixmap(QSize(side, side), ratio, mode);
+                    QCOMPARE(mine.devicePixelRatio(), qt.devicePixelRatio());
+                    QVERIFY2(premultipliedPixels(mine) == premultipliedPixels(qt),
+                             qPrintable(QStringLiteral("%1 px at %2").arg(side).arg(ratio)));
+                }
+            }
+        }
+        for (const qreal ratio : {1.0, 2.0}) {
+            QImage mine(QSize(70, 50) * ratio, QImage::Format_ARGB32_Premultiplied);
+            mine.setDevicePixelRatio(ratio);
+            mine.fill(Qt::transparent);
+            QImage qt = mine;
+            {
+                QPainter painter(&mine);
+                ours.paint(&painter, QRect(3, 2, 33, 21));
+            }
+            {
+                QPainter painter(&qt);
+                theirs.paint(&painter, QRect(3, 2, 33, 21));
+            }
+            QVERIFY2(mine == qt, qPrintable(QStringLiteral("painted at %1").arg(ratio)));
+        }
+    };
+
+    sameSizes(*picture, qts); // before a single pixmap is made
+    samePixels(*picture, qts);
+    if (QTest::currentTestFailed())
+        return;
+
+    QByteArray streamed;
+    {
+        QDataStream out(&streamed, QIODevice::WriteOnly);
+        out << *picture;
+    }
+    QIcon back;
+    QDataStream in(streamed);
+    in >> back;
+    sameSizes(back, qts);
+    samePixels(back, qts);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A copy a program adds to is its own, and the loaded icon stays as it was.
+    QIcon copy = *picture;
+    QIcon qtsCopy = qts;
+    QPixmap added(40, 20);
+    added.fill(Qt::red);
+    copy.addPixmap(added, QIcon::Disabled);
+    qtsCopy.addPixmap(added, QIcon::Disabled);
+    sameSizes(copy, qtsCopy);
+    samePixels(copy, qtsCopy);
+    sameSizes(*picture, qts);
 }
 
 void tst_BuildMenu::iconPathIsBuiltAnewAndUnchanged()

@@ -15,14 +15,15 @@ namespace zembra::detail {
 // Safe to call any number of times.
 void installItemAccessibility(bool (*isItem)(const QAction *));
 
-// Sends the accessibility state-change event for the action's check mark whenever it
-// toggles, whoever toggles it. Connects to the action's own signal for as long as
-// `context` lives, or until the connections from the action to `context` are cut.
-// Also says the new state in words ("Build checked") when the item is chosen, through
-// announce() from the event loop: chosen from a menu, the item has left the screen before
-// its mark changes, and readers speak only the state of what has the focus. The
-// connections end with `context`.
-void announceToggles(QAction *action, QObject *context);
+// Sends the accessibility state-change event for the action's check mark: called by the
+// bar whenever the mark has toggled, whoever toggled it.
+void announceToggled(QAction *action);
+
+// Says the new state of a check item in words ("Build checked") once it has been chosen
+// (`checked` as QAction::triggered gives it; nothing for an item that is not checkable),
+// through announce() from the event loop: chosen from a menu, the item has left the
+// screen before its mark changes, and readers speak only the state of what has the focus.
+void announceChosenCheck(QAction *action, bool checked);
 
 // A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Control>plus", "Pause"),
 // the form in which readers on AT-SPI speak a menu item's shortcut: every key by its X

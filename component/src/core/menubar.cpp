@@ -193,16 +193,16 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         // A child of its parent item's action (a title: of the bar), so that a subtree dies
         // with its root in one pass: Qt takes a child out of a parent's list of children in
         // time proportional to the list, which is quadratic for a menu deleted item by item.
-        action = new QAction(ownerUnder(parent));
         // A separator draws no icon, but keeps the one it was given, as the action holds it.
-        // A new action has no icon and no shortcut: each setter notifies, so only what is
-        // there is set.
-        if (!options.icon.isNull())
-            action->setIcon(options.icon);
+        // Each setter notifies, so what the constructor can take it takes, and of the rest
+        // only what is there is set.
         if (options.kind == ItemKind::Separator) {
+            action = new QAction(ownerUnder(parent));
+            if (!options.icon.isNull())
+                action->setIcon(options.icon);
             action->setSeparator(true);
         } else {
-            action->setText(options.text);
+            action = new QAction(options.icon, options.text, ownerUnder(parent));
             if (!options.shortcuts.isEmpty())
                 action->setShortcuts(options.shortcuts);
             if (options.kind == ItemKind::Check || (options.group && !keepsMenu)) {
@@ -215,17 +215,13 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         action->setEnabled(options.enabled);
         action->setVisible(options.visible);
     }
-    QObject::connect(action, &QAction::triggered, q, [this, action] {
-        // Qt's menus trigger neither separators nor heads, but a program's code may.
-        // The handler may delete the bar or end the program: touch nothing after it.
-        if (canBeChosen(*action))
-            emit q->itemChosen(action);
-    });
-    // The one connection that follows the action's changes, and the one that forgets it.
-    // In destroyed() the action is a QObject only: the pointer is used as a key alone.
+    // Three connections an item: its trigger, the one that follows every change of the
+    // action (its shortcuts, its menu, its check mark), and the one that forgets it. In
+    // destroyed() the action is a QObject only: the pointer is used as a key alone.
+    QObject::connect(action, &QAction::triggered, q,
+                     [this, action](bool checked) { onTriggered(action, checked); });
     QObject::connect(action, &QAction::changed, q, [this, action] { onChanged(action); });
     QObject::connect(action, &QObject::destroyed, q, [this, action] { onDestroyed(action); });
-    announceToggles(action, q);
     if (adopted)
         adoptedItems().insert(adopted, q);
     const QList<ShortcutRule::Clash> clashes = shortcuts.add(action);
@@ -251,7 +247,8 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
                            : siblings.end();
     siblings.insert(at, number);
     m_items.emplace(number, Item{number, options.key, parentNumber, action, adopted != nullptr,
-                                 ownMenu, {}, keepsMenu});
+                                 ownMenu, {}, keepsMenu,
+                                 action->isCheckable() && action->isChecked()});
     m_numberByAction.insert(action, number);
     if (!options.key.isEmpty())
         m_numberByKey.insert(options.key, number);
@@ -361,10 +358,33 @@ void MenuBarPrivate::onDestroyed(const QAction *action)
         drop(item->number, false);
 }
 
+void MenuBarPrivate::onTriggered(QAction *action, bool checked)
+{
+    // Qt's menus trigger neither separators nor heads, but a program's code may.
+    if (canBeChosen(*action)) {
+        const QPointer<MenuBar> alive(q);
+        const QPointer<QAction> stays(action);
+        const qint32 number = m_numberByAction.value(action);
+        emit q->itemChosen(action);
+        // The handler may have deleted the bar or the action, ended the program, or
+        // taken the item away (and made it anew): then there is nothing left to say.
+        if (!alive || !stays || m_numberByAction.value(action) != number)
+            return;
+    }
+    announceChosenCheck(action, checked);
+}
+
 void MenuBarPrivate::onChanged(QAction *action)
 {
     shortcuts.changed(action);
-    const Item *item = byAction(action);
+    Item *item = find(m_numberByAction.value(action, 0));
+    if (item) {
+        const bool marked = action->isCheckable() && action->isChecked();
+        if (marked != item->marked) {
+            item->marked = marked;
+            announceToggled(action);
+        }
+    }
     if (m_changing || !item || action->menu() == item->menu)
         return;
     qWarning("zembra::MenuBar: program code replaced the menu of %s with setMenu(); the bar "

@@ -52,6 +52,9 @@ public:
         QPointer<QMenu> menu;    // the bar's submenu while the item heads one
         std::vector<qint32> children; // in menu order
         bool keepsMenu;          // made as ItemKind::Submenu: its menu stays while empty
+        // Checkable and checked, as last seen: QAction::toggled reports a change of
+        // exactly this, right after the changed() that the bar follows anyway.
+        bool marked;
     };
 
     MenuBarPrivate(MenuBar *owner, QMainWindow *window);
@@ -120,6 +123,8 @@ private:
     void drop(qint32 number, bool alive);
     void onDestroyed(const QAction *action);
     void onChanged(QAction *action);
+    // An item's action was triggered: its choice, then the words for a check mark.
+    void onTriggered(QAction *action, bool checked);
     // Puts an item that program code took out of its menu back where it was.
     void putBack(qint32 number);
     QString describe(const Item &item) const;

@@ -63,7 +63,9 @@ private:
 // and 48 px, at 16 px no smaller than 16 px in width or height. A bitmap without alpha,
 // or whose alpha is zero throughout, is drawn through its mask. An empty or relative
 // program directory, or one whose name is not valid UTF-8, is refused rather than searched.
-// Throws MenuIconError.
+// Throws MenuIconError. Everything that can fail is read and checked here; the icon makes
+// its pixmaps when something first asks it for pixels, and answers as the icon
+// QIcon::addPixmap() makes of the same images does.
 zembra::Picture LoadMenuIcon(const QString &name,
                              const ProgramDirectory &programDirectory = applicationDirectory);
 
