@@ -43,9 +43,9 @@ int contentEnd(const QString &text, Span line)
     return end;
 }
 
-// The character holding `offset` (0 to text.size() - 1): what the caret steps over, but
-// a line end's "\r" and "\n" are a character each. As one, a reader that is told "\r\n"
-// at the end of a line calls the line blank.
+// The character holding `offset` (0 to text.size() - 1): what the caret steps over (a
+// letter with its marks, a surrogate pair), but a line end's "\r" and "\n" a character
+// each, one offset apiece, as flat review counts them.
 Span characterAt(const QString &text, int offset)
 {
     const QChar c = text.at(offset);
@@ -80,8 +80,8 @@ int lineStepTarget(const QString &text, int caret, int step)
     return at < text.size() ? characterAt(text, at).start : at;
 }
 
-// Up and Down move the caret between the log's lines, as in a box of several lines; the
-// box itself has no use for them. With the caret on a new line a reader says that line.
+// Up and Down move the caret between the log's lines, as in a box of several lines. With
+// the caret on a new line a reader says that line.
 class LineKeys final : public QObject {
 public:
     explicit LineKeys(QLineEdit *box) : QObject(box) {}
