@@ -81,7 +81,9 @@ int lineStepTarget(const QString &text, int caret, int step)
 }
 
 // Up and Down move the caret between the log's lines, as in a box of several lines. With
-// the caret on a new line a reader says that line.
+// the caret on a new line a reader says that line. The keypad's 8 and 2 are not taken:
+// they are a screen reader's review keys (Orca's), which reach the box when the reader
+// answers Qt's question about a key late, and must not move the caret then.
 class LineKeys final : public QObject {
 public:
     explicit LineKeys(QLineEdit *box) : QObject(box) {}
@@ -93,6 +95,8 @@ protected:
             return false;
         auto *box = static_cast<QLineEdit *>(watched);
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & Qt::KeypadModifier)
+            return false;
         int step = 0;
         if (key->matches(QKeySequence::MoveToPreviousLine))
             step = -1;

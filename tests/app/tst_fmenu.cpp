@@ -511,11 +511,11 @@ void tst_FMenu::upAndDownMoveByLogLine_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
-    QTest::addColumn<int>("key");
+    QTest::addColumn<QKeyCombination>("key");
     QTest::addColumn<int>("expected");
 
-    const int up = Qt::Key_Up;
-    const int down = Qt::Key_Down;
+    const QKeyCombination up(Qt::Key_Up);
+    const QKeyCombination down(Qt::Key_Down);
     QTest::newRow("down keeps the column") << kLog << 5 << down << 28;
     QTest::newRow("down from a line's end") << kLog << 21 << down << 44;
     QTest::newRow("down to a shorter line stops at its end") << kLog << 43 << down << 57;
@@ -530,6 +530,8 @@ void tst_FMenu::upAndDownMoveByLogLine_data()
     QTest::newRow("never inside a character")
         << QString::fromUtf8("ab\r\na\U0001F600c") << 2 << down << 5;
     QTest::newRow("a box of one line stays") << QStringLiteral("Text1") << 2 << down << 2;
+    QTest::newRow("the keypad's 2 is a reader's, not a line move")
+        << kLog << 5 << (Qt::KeypadModifier | Qt::Key_Down) << 5;
 }
 
 // Orca says the line the caret moves to with Up and Down; typing then goes on from there.
@@ -537,7 +539,7 @@ void tst_FMenu::upAndDownMoveByLogLine()
 {
     QFETCH(QString, text);
     QFETCH(int, caret);
-    QFETCH(int, key);
+    QFETCH(QKeyCombination, key);
     QFETCH(int, expected);
 
     FMenu form;
@@ -545,7 +547,7 @@ void tst_FMenu::upAndDownMoveByLogLine()
     QLineEdit *box = form.Text1;
     box->setText(text);
     box->setCursorPosition(caret);
-    QTest::keyClick(box, Qt::Key(key));
+    QTest::keyClick(box, key.key(), key.keyboardModifiers());
     QCOMPARE(box->cursorPosition(), expected);
     QVERIFY(!box->hasSelectedText());
     QTest::keyClick(box, Qt::Key_NumberSign);

@@ -166,6 +166,8 @@ def send(keys, orca):
             finally:
                 run_tool("xdotool", "keyup", modifier)
         else:
+            if key.startswith("KP_"):  # Orca's own keys (its desktop layout)
+                orca.wait_idle()
             press(key)
 
 
