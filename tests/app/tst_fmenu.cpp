@@ -40,6 +40,12 @@ QAction *findAction(QMenuBar *bar, const QString &title, const QString &caption)
            QTest::qWaitFor([&form] { return form.Text1->hasFocus(); });
 }
 
+// Three log lines as the log writes them: "\r\n" at 21 and 50, the last line from 52 to 57.
+const QString kLog = QStringLiteral("Menu Item (41) = Cu&t\r\nMenu Item (65) = Formatting\r\n"
+                                    "Text1");
+
+enum class Relation { At, Before, After };
+
 } // namespace
 
 class tst_FMenu : public QObject {
@@ -57,6 +63,11 @@ private slots:
     void contextMenuCopiesTheWholeLog_data();
     void contextMenuCopiesTheWholeLog();
     void text1ReadsToAScreenReaderAsShown();
+    void text1ReadsByLogLine_data();
+    void text1ReadsByLogLine();
+    void text1PlacesEachLogLineOnARow();
+    void upAndDownMoveByLogLine_data();
+    void upAndDownMoveByLogLine();
 };
 
 void tst_FMenu::layoutAtStart()
@@ -330,6 +341,217 @@ void tst_FMenu::text1ReadsToAScreenReaderAsShown()
     // Edits through the reader go through the box's own editing, and the log keeps them.
     box->editableTextInterface()->insertText(0, QStringLiteral("> "));
     QVERIFY(form.wholeLog().startsWith(QStringLiteral("> Menu Item (41)")));
+}
+
+void tst_FMenu::text1ReadsByLogLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QAccessible::TextBoundaryType>("unit");
+    QTest::addColumn<Relation>("relation");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+
+    const auto line = QAccessible::LineBoundary;
+    const auto word = QAccessible::WordBoundary;
+    const auto character = QAccessible::CharBoundary;
+    const QString first = kLog.left(23);
+    const QString second = kLog.mid(23, 29);
+    // The caret is at 30, on the second line.
+    QTest::newRow("line at the start") << kLog << 0 << line << Relation::At << first << 0 << 23;
+    QTest::newRow("line in the middle") << kLog << 30 << line << Relation::At << second << 23 << 52;
+    QTest::newRow("line on its CR") << kLog << 21 << line << Relation::At << first << 0 << 23;
+    QTest::newRow("line on its LF") << kLog << 22 << line << Relation::At << first << 0 << 23;
+    QTest::newRow("line just after a line end") << kLog << 23 << line << Relation::At << second
+                                                << 23 << 52;
+    QTest::newRow("line at the end is the last") << kLog << 57 << line << Relation::At << "Text1"
+                                                 << 52 << 57;
+    QTest::newRow("line at the end after a line end is empty")
+        << QStringLiteral("Ab\r\n") << 4 << line << Relation::At << QString() << 4 << 4;
+    QTest::newRow("line of the caret (-2)") << kLog << -2 << line << Relation::At << second << 23
+                                            << 52;
+    QTest::newRow("line before the first") << kLog << 5 << line << Relation::Before << QString()
+                                           << 0 << 0;
+    QTest::newRow("line before, from an LF") << kLog << 51 << line << Relation::Before << first
+                                             << 0 << 23;
+    QTest::newRow("line before the end") << kLog << 57 << line << Relation::Before << second
+                                         << 23 << 52;
+    QTest::newRow("line after, from a CR") << kLog << 21 << line << Relation::After << second
+                                           << 23 << 52;
+    QTest::newRow("line after the last") << kLog << 53 << line << Relation::After << QString()
+                                         << 57 << 57;
+    QTest::newRow("line past the end") << kLog << 58 << line << Relation::At << QString() << -1
+                                       << -1;
+
+    QTest::newRow("word at the start") << kLog << 0 << word << Relation::At << "Menu " << 0 << 5;
+    QTest::newRow("word on a CR keeps the line end") << kLog << 21 << word << Relation::At
+                                                     << "t\r\n" << 20 << 23;
+    QTest::newRow("word after, across a line end") << kLog << 21 << word << Relation::After
+                                                   << "Menu " << 23 << 28;
+    QTest::newRow("word before, across a line end") << kLog << 23 << word << Relation::Before
+                                                    << "t\r\n" << 20 << 23;
+    QTest::newRow("word at the end") << kLog << 57 << word << Relation::At << QString() << 57
+                                     << 57;
+
+    QTest::newRow("character at the start") << kLog << 0 << character << Relation::At << "M" << 0
+                                            << 1;
+    QTest::newRow("character on a CR") << kLog << 21 << character << Relation::At << "\r" << 21
+                                       << 22;
+    QTest::newRow("character on an LF") << kLog << 22 << character << Relation::At << "\n" << 22
+                                        << 23;
+    QTest::newRow("character after a CR") << kLog << 21 << character << Relation::After << "\n"
+                                          << 22 << 23;
+    QTest::newRow("character before a line's start") << kLog << 23 << character
+                                                     << Relation::Before << "\n" << 22 << 23;
+    QTest::newRow("character at the end") << kLog << 57 << character << Relation::At << QString()
+                                          << 57 << 57;
+    QTest::newRow("character before the end") << kLog << 57 << character << Relation::Before
+                                              << "1" << 56 << 57;
+    QTest::newRow("character after the last") << kLog << 56 << character << Relation::After
+                                              << QString() << 57 << 57;
+    QTest::newRow("character on a surrogate pair's second half")
+        << QString::fromUtf8("a\U0001F600b") << 2 << character << Relation::At
+        << QString::fromUtf8("\U0001F600") << 1 << 3;
+    QTest::newRow("character with a combining mark")
+        << QString::fromUtf8("e\u0301x") << 0 << character << Relation::At
+        << QString::fromUtf8("e\u0301") << 0 << 2;
+
+    QTest::newRow("empty log: line") << QString() << 0 << line << Relation::At << QString() << 0
+                                     << 0;
+    QTest::newRow("empty log: line after") << QString() << 0 << line << Relation::After
+                                           << QString() << 0 << 0;
+    QTest::newRow("empty log: word") << QString() << 0 << word << Relation::At << QString() << 0
+                                     << 0;
+    QTest::newRow("empty log: character") << QString() << 0 << character << Relation::Before
+                                          << QString() << 0 << 0;
+}
+
+// Orca reads the line, word and character at the caret, and at any offset it reviews,
+// from these boundaries.
+void tst_FMenu::text1ReadsByLogLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(QAccessible::TextBoundaryType, unit);
+    QFETCH(Relation, relation);
+    QFETCH(QString, expected);
+    QFETCH(int, start);
+    QFETCH(int, end);
+
+    FMenu form;
+    form.Text1->setText(text);
+    form.Text1->setCursorPosition(30);
+    QAccessibleTextInterface *reader =
+        QAccessible::queryAccessibleInterface(form.Text1)->textInterface();
+    int from = -3, to = -3;
+    const QString read = relation == Relation::At
+                             ? reader->textAtOffset(offset, unit, &from, &to)
+                             : relation == Relation::Before
+                                   ? reader->textBeforeOffset(offset, unit, &from, &to)
+                                   : reader->textAfterOffset(offset, unit, &from, &to);
+    QCOMPARE(read, expected);
+    QCOMPARE(std::pair(from, to), std::pair(start, end));
+}
+
+// Flat review finds lines by the rows their characters are on: each log line gets its own
+// row, the caret's where the box draws it, and a point on a character reads as that character.
+void tst_FMenu::text1PlacesEachLogLineOnARow()
+{
+    FMenu form;
+    QVERIFY(loadAndShowActive(form));
+    QLineEdit *box = form.Text1;
+    box->setText(kLog);
+    box->setCursorPosition(30);
+    box->repaint(); // the box scrolls to its caret as it paints
+    QAccessibleTextInterface *reader = QAccessible::queryAccessibleInterface(box)->textInterface();
+
+    const QRect caretRow = reader->characterRect(30);
+    const int height = caretRow.height();
+    QVERIFY(height > 0);
+    const int starts[] = {0, 23, 52};
+    int shownOnCaretRow = 0;
+    for (int offset = 0; offset < int(kLog.size()); ++offset) {
+        const int row = offset < 23 ? -1 : offset < 52 ? 0 : 1;
+        const QRect rect = reader->characterRect(offset);
+        QCOMPARE(rect.height(), height);
+        QCOMPARE(rect.top(), caretRow.top() + row * height);
+        QVERIFY(rect.width() > 0);
+        const QPoint local = box->mapFromGlobal(rect.center());
+        if (!box->rect().contains(local))
+            continue;
+        QCOMPARE(reader->offsetAtPoint(rect.center()), offset);
+        // The caret's line is where the box draws it: a click just inside a character's
+        // left edge puts the caret before it.
+        if (row == 0 && kLog.at(offset) != u'\r' && kLog.at(offset) != u'\n') {
+            QCOMPARE(box->cursorPositionAt(QPoint(box->mapFromGlobal(rect.topLeft()).x() + 1,
+                                                  local.y())),
+                     offset);
+            ++shownOnCaretRow;
+        }
+    }
+    QVERIFY(shownOnCaretRow >= 5);
+    // Every line starts where the caret's line does.
+    for (const int start : starts)
+        QCOMPARE(reader->characterRect(start).left(), reader->characterRect(23).left());
+    QCOMPARE(reader->characterRect(int(kLog.size())), QRect());
+    QCOMPARE(reader->offsetAtPoint(box->mapToGlobal(QPoint(-1, 0))), -1);
+
+    // Below the last line, still inside the box, there is no character.
+    box->setCursorPosition(54);
+    box->repaint();
+    const QRect last = reader->characterRect(53);
+    const QPoint below = last.center() + QPoint(0, height);
+    QVERIFY(box->rect().contains(box->mapFromGlobal(below)));
+    QCOMPARE(reader->offsetAtPoint(below), -1);
+    QCOMPARE(reader->offsetAtPoint(last.center()), 53);
+}
+
+void tst_FMenu::upAndDownMoveByLogLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("expected");
+
+    const QKeyCombination up(Qt::Key_Up);
+    const QKeyCombination down(Qt::Key_Down);
+    QTest::newRow("down keeps the column") << kLog << 5 << down << 28;
+    QTest::newRow("down from a line's end") << kLog << 21 << down << 44;
+    QTest::newRow("down to a shorter line stops at its end") << kLog << 43 << down << 57;
+    QTest::newRow("up keeps the column") << kLog << 30 << up << 7;
+    QTest::newRow("up to a shorter line stops before its line end") << kLog << 48 << up << 21;
+    QTest::newRow("up on the first line stays") << kLog << 3 << up << 3;
+    QTest::newRow("down on the last line stays") << kLog << 54 << down << 54;
+    QTest::newRow("down onto the empty line after a line end")
+        << QStringLiteral("Ab\r\n") << 1 << down << 4;
+    QTest::newRow("up from the empty line after a line end")
+        << QStringLiteral("Ab\r\n") << 4 << up << 0;
+    QTest::newRow("never inside a character")
+        << QString::fromUtf8("ab\r\na\U0001F600c") << 2 << down << 5;
+    QTest::newRow("a box of one line stays") << QStringLiteral("Text1") << 2 << down << 2;
+    QTest::newRow("the keypad's 2 is a reader's, not a line move")
+        << kLog << 5 << (Qt::KeypadModifier | Qt::Key_Down) << 5;
+}
+
+// Orca says the line the caret moves to with Up and Down; typing then goes on from there.
+void tst_FMenu::upAndDownMoveByLogLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, expected);
+
+    FMenu form;
+    QVERIFY(loadAndShowActive(form));
+    QLineEdit *box = form.Text1;
+    box->setText(text);
+    box->setCursorPosition(caret);
+    QTest::keyClick(box, key.key(), key.keyboardModifiers());
+    QCOMPARE(box->cursorPosition(), expected);
+    QVERIFY(!box->hasSelectedText());
+    QTest::keyClick(box, Qt::Key_NumberSign);
+    QCOMPARE(box->text(), QString(text).insert(expected, u'#'));
 }
 
 QTEST_MAIN(tst_FMenu)

@@ -291,6 +291,29 @@ class Orca:
                               f"it said {new!r}")
             time.sleep(0.1)
 
+    def wait_idle(self, still=1.0, timeout=SPEECH_TIMEOUT):
+        """Waits until Orca has logged nothing for `still` seconds; True if it got so far
+        within `timeout`. Before a key Orca takes for itself: the program asks Orca about
+        every key and, when the answer takes more than Qt's 100 ms, hands the key to its
+        own widget as well, so a command key pressed while Orca is still busy with the
+        last step's events acts twice (KP_Add types "+" into the text box that Orca then
+        reads out)."""
+        deadline = time.monotonic() + timeout
+        size, since = self._log_size(), time.monotonic()
+        while time.monotonic() < deadline:
+            self.check_running()
+            time.sleep(0.05)
+            now = self._log_size()
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= still:
+                return True
+        return False
+
+    def _log_size(self):
+        with self.log_lock:
+            return len(self.log)
+
     def wait_quiet(self, quiet=2.5, timeout=SPEECH_TIMEOUT):
         """Everything said from the last match on, once Orca has said nothing new for
         `quiet` seconds; for reports, not for checks."""

@@ -9,7 +9,8 @@ lost while Orca settles.
 
 With --report, the walk presses the same keys in any program and prints what Orca said
 at each step, checking nothing: the same walk over a stock Qt menu bar gives the
-comparison.
+comparison. With --report --log it walks LOG_WALK instead: two choices and the log's
+reading, which the stock program can follow all the way.
 """
 
 import os
@@ -107,6 +108,35 @@ WALK = [
     ("Right", ["Right"], ["8"]),  # the caret stopped before "(82)"
 ]
 
+# The log read by lines, words and characters with the caret on a known line. Each log
+# line is a line of its own to the reader: Up and Down move the caret between them and
+# Orca says the line it lands on, and flat review (whose Line is what shares a row on
+# screen) reads the caret's log line, its word and its character. Flat review gives a
+# line with its line end.
+LOG_STEPS = [
+    ("Home", ["Home"], ["M"]),
+    ("Ctrl+Right past the log's first word", ["ctrl+Right"], ["Menu"]),
+    ("Down to the second log line", ["Down"], ["Menu Item (41) = Cu&t"]),
+    ("flat review: the line (KP_Up)", ["KP_Up"], ["Menu Item (41) = Cu&t\r\n"]),
+    ("flat review: its word (KP_Begin)", ["KP_Begin"], ["Item "]),
+    ("flat review: its character (KP_Down)", ["KP_Down"], ["I"]),
+    ("Up to the first log line", ["Up"], ["Menu Item (82) = &BreakPoints"]),
+    ("flat review: that line (KP_Up)", ["KP_Up"], ["Menu Item (82) = &BreakPoints\r\n"]),
+]
+WALK += LOG_STEPS
+
+# For --report only: two choices by keys that do the same in a stock Qt menu bar, then the
+# log's steps, in a program of its own. The walk's later steps use what only zembra has
+# (the search popup), and a stock program is somewhere else by the time the walk reads
+# the log.
+LOG_WALK = [
+    ("focus the window", [], ["Form1 frame."]),
+    ("Alt+E", ["alt+e"], []),
+    ("Enter chooses Undo", ["Return"], []),
+    ("Alt+V, then T", ["alt+v", "t"], []),
+    ("Enter chooses Build", ["Return"], []),
+] + LOG_STEPS
+
 # What Orca echoes when a modifier goes down.
 HELD_ECHO = {"alt": "left alt ", "ctrl": "left control "}
 
@@ -136,6 +166,8 @@ def send(keys, orca):
             finally:
                 run_tool("xdotool", "keyup", modifier)
         else:
+            if key.startswith("KP_"):  # Orca's own keys (its desktop layout)
+                orca.wait_idle()
             press(key)
 
 
@@ -161,7 +193,7 @@ def focus_until_announced(screen, form, window, orca, tries=4):
                   file=sys.stderr)
 
 
-def walk(program_path, workdir, report):
+def walk(program_path, workdir, report, steps=WALK):
     os.environ["QT_ACCESSIBILITY"] = "1"
     heard = []
     with AccessibilityBus(workdir), AccessibleProgram(program_path, workdir) as program:
@@ -170,7 +202,7 @@ def walk(program_path, workdir, report):
         window = frame(program.application(), "Form1")
         with Orca(workdir) as orca:
             orca.wait_ready()
-            for step, (what, keys, phrases) in enumerate(WALK):
+            for step, (what, keys, phrases) in enumerate(steps):
                 if step == 0:
                     said = focus_until_announced(screen, form, window, orca)
                     said += (orca.wait_quiet() if report else
@@ -180,7 +212,7 @@ def walk(program_path, workdir, report):
                     said = orca.wait_quiet() if report else orca.wait_for_phrases(what, phrases)
                 if what in ECHO_FIRST and not report and not said[0].endswith(" "):
                     raise Failure(f"before {what}, Orca said {said[0]!r} after "
-                                  f"{WALK[step - 1][2][-1]!r}; it said {said!r}")
+                                  f"{steps[step - 1][2][-1]!r}; it said {said!r}")
                 heard.append((what, said))
             program.check_quiet()
     return heard
@@ -190,14 +222,21 @@ def test(program_path, workdir):
     walk(program_path, workdir, report=False)
 
 
-def report(program_path, workdir):
-    for what, said in walk(program_path, workdir, report=True):
-        spoken = " ".join(text for text in said if not text.endswith(" "))
+def report(program_path, workdir, steps=WALK):
+    for what, said in walk(program_path, workdir, report=True, steps=steps):
+        # Key echo and flat review's words end in a space, log lines in their line end:
+        # those are quoted.
+        spoken = " ".join(repr(text) if text.endswith(" ") or "\r" in text else text
+                          for text in said)
         print(f"| {what} | {spoken} |")
 
 
 if __name__ == "__main__":
     if "--report" in sys.argv:
         sys.argv.remove("--report")
-        sys.exit(main(report))
+        steps = WALK
+        if "--log" in sys.argv:
+            sys.argv.remove("--log")
+            steps = LOG_WALK
+        sys.exit(main(lambda program, workdir: report(program, workdir, steps)))
     sys.exit(main(test))
