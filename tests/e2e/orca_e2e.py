@@ -69,26 +69,38 @@ class UserLock:
     def __init__(self, purpose, timeout=LOCK_TIMEOUT):
         self.uid = os.getuid()
         self.name = f"\0zembra-{purpose}-uid-{self.uid}"
+        # Taken before the lock and given up once it is held: a waiter holds it while it
+        # waits, so a holder that ends and starts again (a loop of test runs in another
+        # tree) queues behind the waiter instead of taking the lock back at once.
+        self.turn_name = f"\0zembra-{purpose}-next-uid-{self.uid}"
         self.purpose = purpose
         self.timeout = timeout
         self.socket = None
 
     def __enter__(self):
         deadline = time.monotonic() + self.timeout
+        turn = self._take(self.turn_name, deadline)
+        try:
+            self.socket = self._take(self.name, deadline)
+        finally:
+            turn.close()
+        return self
+
+    def _take(self, name, deadline):
+        """A socket bound to `name`, once no other process holds it."""
         while True:
             candidate = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             try:
-                candidate.bind(self.name)
+                candidate.bind(name)
                 candidate.listen(16)  # so that a waiter can read who holds it
-                self.socket = candidate
-                return self
+                return candidate
             except OSError as error:
                 candidate.close()
                 if error.errno != errno.EADDRINUSE:
                     raise
-            holder = self._holder()
+            holder = self._holder(name)
             if holder is not None and holder[1] != self.uid:
-                raise Failure(f"the {self.purpose} lock name (@{self.name[1:]}) is taken by "
+                raise Failure(f"the {self.purpose} lock name (@{name[1:]}) is taken by "
                               f"process {holder[0]} of user id {holder[1]}, not by one of "
                               "yours; that user has to end it before your tests can run")
             if time.monotonic() >= deadline:
@@ -96,12 +108,13 @@ class UserLock:
                 raise Failure(f"{who} held the {self.purpose} lock for {self.timeout} s")
             time.sleep(0.2)
 
-    def _holder(self):
-        """(pid, uid, gid) of the process holding the name, or None when it is gone."""
+    @staticmethod
+    def _holder(name):
+        """(pid, uid, gid) of the process holding `name`, or None when it is gone."""
         probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         probe.settimeout(1)
         try:
-            probe.connect(self.name)
+            probe.connect(name)
             credentials = probe.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED,
                                            struct.calcsize("3i"))
             return struct.unpack("3i", credentials)
