@@ -25,13 +25,13 @@
 #include <vector>
 
 #include <dirent.h>
+#include "processes.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -40,29 +40,11 @@ using namespace std::chrono_literals;
 constexpr int kChoices = 20;
 const std::string kLine = "Menu Item (16) = Save A&ll\r\n";
 
-std::string programDirectory()
-{
-    std::vector<char> path(4096);
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0)
-        return ".";
-    std::string self(path.data(), size_t(length));
-    return self.substr(0, self.rfind('/'));
-}
-
 // Starts `argv` with stdout to `out` (or /dev/null when out < 0), stderr to /dev/null
 // and QT_QPA_PLATFORM=xcb.
 pid_t start(const std::vector<std::string> &argv, int out = -1)
 {
-    std::vector<std::string> env;
-    for (char **entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
-            env.emplace_back(*entry);
-    env.emplace_back("QT_QPA_PLATFORM=xcb");
-    std::vector<char *> envp;
-    for (std::string &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    benchprocesses::Environment env("xcb");
     std::vector<std::string> args = argv;
     std::vector<char *> argp;
     for (std::string &arg : args)
@@ -77,7 +59,7 @@ pid_t start(const std::vector<std::string> &argv, int out = -1)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), env.get());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
@@ -302,7 +284,7 @@ void BM_PastedLog(benchmark::State &state, const char *program, bool wholeLogByM
     double rss = 0, peak = 0, startRss = 0, pasteMs = 0;
     try {
         for (auto _ : state) {
-            Session session(programDirectory() + "/" + program, pasteFile);
+            Session session(benchprocesses::programDirectory() + "/" + program, pasteFile);
             const pid_t pid = session.pid();
             // The first opening of the menu makes its window; the second is what sync costs.
             session.sync();

@@ -13,24 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "processes.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
-
-std::string programDirectory()
-{
-    std::vector<char> path(4096);
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0)
-        return ".";
-    std::string self(path.data(), size_t(length));
-    return self.substr(0, self.rfind('/'));
-}
 
 struct Run {
     double seconds = 0;
@@ -46,15 +36,7 @@ Run runOnce(const std::string &program, const char *platform)
         run.error = "pipe failed";
         return run;
     }
-    std::vector<std::string> env;
-    for (char **entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
-            env.emplace_back(*entry);
-    env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
-    std::vector<char *> envp;
-    for (std::string &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    benchprocesses::Environment env(platform);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -66,7 +48,7 @@ Run runOnce(const std::string &program, const char *platform)
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.get());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -95,7 +77,7 @@ void BM_StartUp(benchmark::State &state, const char *program, const char *platfo
         state.SkipWithError("no DISPLAY: run under xvfb-run for the X11 figures");
         return;
     }
-    const std::string path = programDirectory() + "/" + program;
+    const std::string path = benchprocesses::programDirectory() + "/" + program;
     double rss = 0;
     for (auto _ : state) {
         const Run run = runOnce(path, platform);
