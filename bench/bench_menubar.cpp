@@ -1,8 +1,12 @@
 // How MenuBar's costs grow with its size: a key press typed into a focused text box, a
 // shortcut press, removing a title with everything under it and deleting a title's action,
-// at 1,000, 10,000 and 100,000 items. Targets (Release, offscreen): a key press costs the
-// same at every size, as in a window without a bar (BM_KeyPressNoBar); removal and
-// deletion grow linearly with the items taken (Google Benchmark's fitted complexity, O(N)).
+// at 1,000, 10,000 and 100,000 items; the heap each item takes and find() by key.
+// Targets (Release, offscreen): a key press costs the same at every size, as in a window
+// without a bar (BM_KeyPressNoBar); removal and deletion grow linearly with the items
+// taken (Google Benchmark's fitted complexity, O(N)); an item takes at most 1.1 times the
+// heap of the same item built by hand into a plain QMenuBar (BM_PeerMemoryPerItem); find()
+// costs what a lookup in a plain QHash<QString, QAction *> of the same keys costs
+// (BM_FindPlainHash), under 100 ns.
 //
 // The bar is built as a large program's would be: one title holding N / 100 submenu
 // heads of 100 leaves each, every leaf with a shortcut of its own, a sequence of three
@@ -13,17 +17,59 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
 constexpr int kLeavesPerMenu = 100;
+
+// The shortcut of the n-th item: distinct sequences of three combinations, a letter with
+// one of four sets of modifiers, a letter or digit, an F key.
+QKeySequence shortcutOf(int n)
+{
+    const Qt::KeyboardModifiers modifiers[] = {Qt::ControlModifier | Qt::AltModifier,
+                                               Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
+                                               Qt::ControlModifier | Qt::MetaModifier,
+                                               Qt::AltModifier | Qt::MetaModifier};
+    const QKeyCombination first(modifiers[n % 4], Qt::Key(Qt::Key_A + (n / 4) % 26));
+    const int middle = (n / 104) % 36;
+    const QKeyCombination second(Qt::Key(middle < 26 ? Qt::Key_A + middle : Qt::Key_0 + middle - 26));
+    const QKeyCombination third(Qt::Key(Qt::Key_F1 + (n / (104 * 36)) % 35));
+    return QKeySequence(first, second, third);
+}
+
+// The one icon every leaf shows, in the bar and in the peer alike.
+const QIcon &leafIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::darkCyan);
+        return QIcon(pixmap);
+    }();
+    return icon;
+}
+
+// The key of the n-th item, when the items have keys.
+QString keyOf(int n)
+{
+    return QStringLiteral("item.%1").arg(n);
+}
 
 struct Window {
     std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
@@ -47,35 +93,83 @@ struct Window {
         edit->setFocus();
     }
 
-    // One title of N items: heads of kLeavesPerMenu leaves each.
-    void fill(int items, bool withShortcuts)
+    // One title of N items: heads of kLeavesPerMenu leaves each. `withIcons`: each leaf
+    // shows the one shared icon; `withKeys`: every item has the key keyOf(its position).
+    void fill(int items, bool withShortcuts, bool withIcons = false, bool withKeys = false)
     {
-        title = bar->addMenu(QStringLiteral("&Big"));
+        title = bar->addMenu(QStringLiteral("&Big"), withKeys ? keyOf(0) : QString());
         int added = 1;
         QAction *head = nullptr;
         for (int leaf = 0; added < items; ++leaf) {
+            const QString key = withKeys ? keyOf(added) : QString();
             if (leaf % kLeavesPerMenu == 0) {
-                head = bar->addItem(title, QStringLiteral("Menu %1").arg(leaf / kLeavesPerMenu));
+                head = bar->addItem(title, QStringLiteral("Menu %1").arg(leaf / kLeavesPerMenu), {}, key);
                 ++added;
                 continue;
             }
-            // Distinct shortcuts of three combinations: a letter with one of four sets of
-            // modifiers, a letter or digit, an F key.
-            const Qt::KeyboardModifiers modifiers[] = {Qt::ControlModifier | Qt::AltModifier,
-                                                       Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
-                                                       Qt::ControlModifier | Qt::MetaModifier,
-                                                       Qt::AltModifier | Qt::MetaModifier};
-            const int n = added;
-            const QKeyCombination first(modifiers[n % 4], Qt::Key(Qt::Key_A + (n / 4) % 26));
-            const int middle = (n / 104) % 36;
-            const QKeyCombination second(Qt::Key(middle < 26 ? Qt::Key_A + middle : Qt::Key_0 + middle - 26));
-            const QKeyCombination third(Qt::Key(Qt::Key_F1 + (n / (104 * 36)) % 35));
-            const QKeySequence shortcut(first, second, third);
-            bar->addItem(head, QStringLiteral("Item %1").arg(leaf), withShortcuts ? shortcut : QKeySequence());
+            bar->addItem(head, withIcons ? leafIcon() : QIcon(), QStringLiteral("Item %1").arg(leaf),
+                         withShortcuts ? shortcutOf(added) : QKeySequence(), key);
             ++added;
         }
     }
 };
+
+// The same window and items built by hand into a plain QMenuBar, as a program without the
+// component would (bench/handbuilt.cpp, at this size): QMenus made by addMenu(), leaves by
+// addAction() with the same text, icon and shortcut, each leaf's triggered() connected to
+// the window, and a list of the items by position.
+struct PeerWindow {
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+    QLineEdit *edit = new QLineEdit;
+    std::vector<QAction *> items; // by position
+    int chosen = 0;
+
+    PeerWindow()
+    {
+        window->setCentralWidget(edit);
+        QMenu *editMenu = window->menuBar()->addMenu(QStringLiteral("&Edit"));
+        QAction *owner = editMenu->addAction(QStringLiteral("Owner"));
+        owner->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+        QObject::connect(owner, &QAction::triggered, window.get(), [this] { ++chosen; });
+        items = {editMenu->menuAction(), owner};
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        (void)QTest::qWaitForWindowActive(window.get());
+        this->edit->setFocus();
+    }
+
+    void fill(int count)
+    {
+        QMenu *title = window->menuBar()->addMenu(QStringLiteral("&Big"));
+        items.reserve(items.size() + size_t(count));
+        items.push_back(title->menuAction());
+        int added = 1;
+        QMenu *head = nullptr;
+        for (int leaf = 0; added < count; ++leaf) {
+            if (leaf % kLeavesPerMenu == 0) {
+                head = title->addMenu(QStringLiteral("Menu %1").arg(leaf / kLeavesPerMenu));
+                items.push_back(head->menuAction());
+                ++added;
+                continue;
+            }
+            QAction *action = head->addAction(QStringLiteral("Item %1").arg(leaf));
+            action->setIcon(leafIcon());
+            action->setShortcut(shortcutOf(added));
+            const int index = int(items.size());
+            QObject::connect(action, &QAction::triggered, window.get(), [this, index] { chosen = index; });
+            items.push_back(action);
+            ++added;
+        }
+    }
+};
+
+// What the heap holds now: the bytes malloc handed out, with its own overhead per block,
+// and the blocks it mapped on its own.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 // A plain letter, then Backspace, typed into the focused text box: each key asks the
 // shortcut rule whether an item claims it.
@@ -176,6 +270,120 @@ void BM_DeleteTitleAction(benchmark::State &state)
 }
 BENCHMARK(BM_DeleteTitleAction)->ArgsProduct({{1000, 10000, 100000}, {0}})
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity();
+
+// The heap one item takes: a window is made, N items are added (the one shape above, each
+// leaf with its icon and shortcut), and what the heap grew by is divided by N. Everything
+// the items hold counts: the actions and their texts, the menus, what the bar keeps per
+// item. Each run first builds and deletes the same items once, so that what Qt keeps
+// for the whole process once grown (its shortcut map's storage) counts on neither side.
+template <typename Build>
+void memoryPerItem(benchmark::State &state, Build build)
+{
+    const int items = int(state.range(0));
+    build(items);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    double perItem = 0;
+    for (auto _ : state) {
+        perItem = build(items);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["B_per_item"] = perItem;
+    state.SetLabel("B/item in counter B_per_item");
+}
+
+void BM_MemoryPerItem(benchmark::State &state)
+{
+    memoryPerItem(state, [](int items) {
+        Window w(0);
+        QCoreApplication::processEvents();
+        const size_t before = heapInUse();
+        w.fill(items, true, true);
+        const size_t after = heapInUse();
+        return double(after - before) / items;
+    });
+}
+BENCHMARK(BM_MemoryPerItem)->RangeMultiplier(10)->Range(1000, 100000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline: the same items built by hand into a plain QMenuBar.
+void BM_PeerMemoryPerItem(benchmark::State &state)
+{
+    memoryPerItem(state, [](int items) {
+        PeerWindow w;
+        QCoreApplication::processEvents();
+        const size_t before = heapInUse();
+        w.fill(items);
+        const size_t after = heapInUse();
+        return double(after - before) / items;
+    });
+}
+BENCHMARK(BM_PeerMemoryPerItem)->RangeMultiplier(10)->Range(1000, 100000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Keys to look up: every item's key as a string of its own (not the one the bar holds),
+// in an order shuffled once, so that at 100,000 items each lookup meets the table where
+// the previous one did not, as lookups spread over a large bar do. The strings are made
+// in the order they are looked up in, so that reading the key to look up costs what
+// reading a key at hand does, and the figure is the table's.
+std::vector<QString> shuffledKeys(int items)
+{
+    std::vector<int> order(static_cast<size_t>(items));
+    for (int n = 0; n < items; ++n)
+        order[size_t(n)] = n;
+    std::shuffle(order.begin(), order.end(), std::mt19937(29));
+    std::vector<QString> keys;
+    keys.reserve(order.size());
+    for (int n : order)
+        keys.push_back(keyOf(n));
+    return keys;
+}
+
+// The lower bound of the repetitions: the figure least disturbed by the machine's load.
+double minimum(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+// One find() by key per iteration, cycling through the keys; the time of an iteration is
+// the lookup's.
+void BM_Find(benchmark::State &state)
+{
+    const int items = int(state.range(0));
+    Window w(0);
+    w.fill(items, false, false, true);
+    const std::vector<QString> keys = shuffledKeys(items);
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(w.bar->find(keys[next]));
+        if (++next == keys.size())
+            next = 0;
+    }
+    if (w.bar->find(keyOf(0)) != w.title || !w.bar->find(keys.front()) || !w.bar->find(keys.back()))
+        state.SkipWithError("find() did not find the items by their keys");
+}
+BENCHMARK(BM_Find)->RangeMultiplier(10)->Range(1000, 100000)->ComputeStatistics("min", minimum);
+
+// The baseline: a plain QHash<QString, QAction *> from the same keys (the strings the bar
+// holds) to the same actions, looked up the same way in the same window.
+void BM_FindPlainHash(benchmark::State &state)
+{
+    const int items = int(state.range(0));
+    Window w(0);
+    w.fill(items, false, false, true);
+    QHash<QString, QAction *> byKey;
+    for (QAction *action : w.bar->items())
+        if (const QString key = w.bar->key(action); !key.isEmpty())
+            byKey.insert(key, action);
+    const std::vector<QString> keys = shuffledKeys(items);
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(byKey.value(keys[next]));
+        if (++next == keys.size())
+            next = 0;
+    }
+}
+BENCHMARK(BM_FindPlainHash)->RangeMultiplier(10)->Range(1000, 100000)
+    ->ComputeStatistics("min", minimum);
 
 } // namespace
 

@@ -441,31 +441,29 @@ void installItemAccessibility(bool (*itemTest)(const QAction *))
     });
 }
 
-void announceToggles(QAction *action, QObject *context)
+void reportCheckToggled(QAction *action)
 {
-    QObject::connect(action, &QAction::toggled, context, [action] {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(action, changed);
-        QAccessible::updateAccessibility(&event);
-    });
-    // Chosen from a menu, the item is gone from the screen before its mark changes, and a
-    // reader says the state of focused things only: tell the new state in words.
-    QObject::connect(action, &QAction::triggered, context, [action](bool checked) {
-        if (!action->isCheckable())
-            return;
-        QMenuBar *owner = barOf(action);
-        if (!owner)
-            return;
-        const char *said = checked ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
-                                   : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");
-        const QString words = QCoreApplication::translate("zembra::ItemAccessible", said)
-                                  .arg(withoutAccessMarks(action->text()));
-        // From the event loop: after the focus has landed where the closing menus leave it,
-        // so that a reader does not cut the words short to read out the new focus.
-        QMetaObject::invokeMethod(
-            owner, [owner, words] { announce(owner, words); }, Qt::QueuedConnection);
-    });
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(action, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceChosenCheck(QAction *action)
+{
+    if (!action->isCheckable())
+        return;
+    QMenuBar *owner = barOf(action);
+    if (!owner)
+        return;
+    const char *said = action->isChecked() ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
+                                           : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");
+    const QString words = QCoreApplication::translate("zembra::ItemAccessible", said)
+                              .arg(withoutAccessMarks(action->text()));
+    // From the event loop: after the focus has landed where the closing menus leave it,
+    // so that a reader does not cut the words short to read out the new focus.
+    QMetaObject::invokeMethod(
+        owner, [owner, words] { announce(owner, words); }, Qt::QueuedConnection);
 }
 
 } // namespace zembra::detail
