@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -153,6 +154,7 @@ private slots:
     void handlerMayRemoveItsItemOrDeleteTheBar();
     void applicationFontUntilTold();
     void mouseNeverChoosesSeparatorsHeadsOrDisabledItems();
+    void anItemOnTheBarIsChosenOnceWhereverItShows();
     void checkItemToggles();
     void barSpansTheWindow();
     void searchPopupBelongsToTheBarsParentWidget();
@@ -1151,6 +1153,30 @@ void tst_MenuBar::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
     QCOMPARE(spy.size(), 1);
     QCOMPARE(w.numberOf(spy[0][0]), 5);
     QCOMPARE(spy[0][0].value<QAction *>(), here);
+}
+
+// An item on the bar itself that does not fit shows in the bar's overflow menu too, which
+// reports its choices to the bar a second time.
+void tst_MenuBar::anItemOnTheBarIsChosenOnceWhereverItShows()
+{
+    Window w;
+    for (int title = 0; title < 12; ++title)
+        w.bar->addItem(w.bar->addMenu(QStringLiteral("&Title %1").arg(title)), QStringLiteral("Entry"));
+    QAction *last = w.bar->addMenu(QStringLiteral("&Last"));
+    last->setShortcut(QKeySequence(Qt::Key_F8));
+    w.window->resize(160, 200);
+    QVERIFY(w.showWithFocusInBox());
+    const auto inOverflow = [&] {
+        const auto *overflow = w.bar->menuBar()->findChild<QToolButton *>();
+        return overflow && overflow->isVisible() && overflow->menu() &&
+               overflow->menu()->actions().contains(last);
+    };
+    QTRY_VERIFY(inOverflow());
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+    QTest::keyClick(w.edit, Qt::Key_F8);
+    QTest::qWait(0);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<QAction *>(), last);
 }
 
 void tst_MenuBar::checkItemToggles()

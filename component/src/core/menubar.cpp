@@ -157,7 +157,7 @@ QObject *MenuBarPrivate::ownerUnder(const Item *parent)
 
 void MenuBarPrivate::release(const Item &item)
 {
-    if (item.watched)
+    if (item.watched || !item.parent)
         QObject::disconnect(item.action, nullptr, q, nullptr);
     if (item.adopted)
         adoptedItems().remove(item.action);
@@ -273,6 +273,10 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     // can tell.
     if (adopted)
         watch(item);
+    // An item on the bar itself is heard from its action: QMenuBar reports a choice in any
+    // of its menus too, and the bar's overflow menu reports its titles a second time.
+    if (!parentNumber)
+        QObject::connect(action, &QAction::triggered, q, [this, action] { onTriggered(bar, action); });
 
     ++m_changing;
     // The first child turns its parent into a submenu head; a submenu is one from the start.
@@ -710,8 +714,6 @@ MenuBar::MenuBar(QMainWindow *window)
     d->bar = new QMenuBar(window);
     // Whoever deletes it (the window, for the next bar it is given), the items go with it.
     connect(d->bar, &QObject::destroyed, this, [this] { d->forgetAll(); });
-    // The choices of the items on the bar itself, heard from it.
-    connect(d->bar, &QMenuBar::triggered, this, [this](QAction *action) { d->onTriggered(d->bar, action); });
     detail::showKeyboardHighlight(*d->bar);
     detail::followMenusFromTheKeyboard(*d->bar);
     window->setMenuBar(d->bar);

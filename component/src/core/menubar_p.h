@@ -50,9 +50,10 @@ public:
         std::vector<qint32> children;  // in menu order
     };
     // One per item, small: most items head nothing and have no key. The bar keeps no
-    // connection per item: it hears of a choice from the menu the item is in
-    // (QMenu::triggered), of a change from the ActionChanged event that menu gets, and of
-    // the end of its own actions from the ChildRemoved event their QObject parent gets.
+    // connection per item in a menu: it hears of a choice from the menu the item is in
+    // (QMenu::triggered; a title, from its own triggered()), of a change from the
+    // ActionChanged event that menu gets, and of the end of its own actions from the
+    // ChildRemoved event their QObject parent gets.
     struct Item {
         qint32 number;
         qint32 parent;              // 0 for the bar
