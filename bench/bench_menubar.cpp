@@ -94,21 +94,29 @@ struct Window {
     }
 
     // One title of N items: heads of kLeavesPerMenu leaves each. `withIcons`: each leaf
-    // shows the one shared icon; `withKeys`: every item has the key keyOf(its position).
-    void fill(int items, bool withShortcuts, bool withIcons = false, bool withKeys = false)
+    // shows the one shared icon; `withKeys`: every item has the key keyOf(its position),
+    // and `mirror`, when given, gets each key and item as it is added, as a program's own
+    // table of its items would.
+    void fill(int items, bool withShortcuts, bool withIcons = false, bool withKeys = false,
+              QHash<QString, QAction *> *mirror = nullptr)
     {
-        title = bar->addMenu(QStringLiteral("&Big"), withKeys ? keyOf(0) : QString());
+        const auto keep = [mirror](const QString &key, QAction *item) {
+            if (mirror)
+                mirror->insert(key, item);
+            return item;
+        };
+        title = keep(keyOf(0), bar->addMenu(QStringLiteral("&Big"), withKeys ? keyOf(0) : QString()));
         int added = 1;
         QAction *head = nullptr;
         for (int leaf = 0; added < items; ++leaf) {
             const QString key = withKeys ? keyOf(added) : QString();
             if (leaf % kLeavesPerMenu == 0) {
-                head = bar->addItem(title, QStringLiteral("Menu %1").arg(leaf / kLeavesPerMenu), {}, key);
+                head = keep(key, bar->addItem(title, QStringLiteral("Menu %1").arg(leaf / kLeavesPerMenu), {}, key));
                 ++added;
                 continue;
             }
-            bar->addItem(head, withIcons ? leafIcon() : QIcon(), QStringLiteral("Item %1").arg(leaf),
-                         withShortcuts ? shortcutOf(added) : QKeySequence(), key);
+            keep(key, bar->addItem(head, withIcons ? leafIcon() : QIcon(), QStringLiteral("Item %1").arg(leaf),
+                                   withShortcuts ? shortcutOf(added) : QKeySequence(), key));
             ++added;
         }
     }
@@ -364,16 +372,16 @@ void BM_Find(benchmark::State &state)
 BENCHMARK(BM_Find)->RangeMultiplier(10)->Range(1000, 100000)->ComputeStatistics("min", minimum);
 
 // The baseline: a plain QHash<QString, QAction *> from the same keys (the strings the bar
-// holds) to the same actions, looked up the same way in the same window.
+// holds) to the same actions, grown item by item as the bar's own index is, looked up the
+// same way in the same window.
 void BM_FindPlainHash(benchmark::State &state)
 {
     const int items = int(state.range(0));
     Window w(0);
-    w.fill(items, false, false, true);
     QHash<QString, QAction *> byKey;
-    for (QAction *action : w.bar->items())
-        if (const QString key = w.bar->key(action); !key.isEmpty())
-            byKey.insert(key, action);
+    w.fill(items, false, false, true, &byKey);
+    if (byKey.size() != items || byKey.value(keyOf(0)) != w.title)
+        state.SkipWithError("the baseline's table does not hold the items");
     const std::vector<QString> keys = shuffledKeys(items);
     size_t next = 0;
     for (auto _ : state) {
