@@ -331,9 +331,10 @@ void MenuBarPrivate::drop(qint32 number, Fate fate)
         doomed.insert(doomed.end(), children.begin(), children.end());
     }
 
-    // Which actions still live. The bar's own action is a QObject child of the nearest
-    // item above it whose action the bar owns: once that one is destroyed with its
-    // children, so is it. Which of them die with an owned doomed one above them.
+    // Which actions still live: the bar's own action is a QObject child of the nearest item
+    // above it whose action the bar owns, so once that one has been destroyed with its
+    // children, so has it. And which die with an owned doomed action above them, rather
+    // than on their own.
     std::vector<bool> living(doomed.size());
     std::unordered_map<qint32, bool> childrenGone;  // by number: its owned items below are
     std::unordered_map<qint32, bool> diesWithOwner; // by number: an owned doomed action above
@@ -429,8 +430,8 @@ void MenuBarPrivate::onChildRemoved(QObject *child)
 
 void MenuBarPrivate::onTriggered(QWidget *container, QAction *action)
 {
-    // A menu reports the choices in its submenus too, and the bar those in every menu:
-    // each choice counts once, from the item's own container.
+    // A menu reports the choices made in its submenus too: each choice counts once, from
+    // the item's own container.
     const Item *item = byAction(action);
     if (!item || containerOf(*item) != container)
         return;
