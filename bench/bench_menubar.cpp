@@ -130,6 +130,7 @@ struct PeerWindow {
     std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
     QLineEdit *edit = new QLineEdit;
     std::vector<QAction *> items; // by position
+    QHash<QString, QAction *> byKey; // the program's own table, when items have keys
     int chosen = 0;
 
     PeerWindow()
@@ -146,17 +147,24 @@ struct PeerWindow {
         this->edit->setFocus();
     }
 
-    void fill(int count)
+    // `withKeys`: every item is in byKey under keyOf(its position), as the program finds
+    // its items by name.
+    void fill(int count, bool withKeys)
     {
         QMenu *title = window->menuBar()->addMenu(QStringLiteral("&Big"));
         items.reserve(items.size() + size_t(count));
-        items.push_back(title->menuAction());
+        const auto keep = [&](QAction *item) {
+            if (withKeys)
+                byKey.insert(keyOf(int(items.size()) - 2), item);
+            items.push_back(item);
+        };
+        keep(title->menuAction());
         int added = 1;
         QMenu *head = nullptr;
         for (int leaf = 0; added < count; ++leaf) {
             if (leaf % kLeavesPerMenu == 0) {
                 head = title->addMenu(QStringLiteral("Menu %1").arg(leaf / kLeavesPerMenu));
-                items.push_back(head->menuAction());
+                keep(head->menuAction());
                 ++added;
                 continue;
             }
@@ -165,7 +173,7 @@ struct PeerWindow {
             action->setShortcut(shortcutOf(added));
             const int index = int(items.size());
             QObject::connect(action, &QAction::triggered, window.get(), [this, index] { chosen = index; });
-            items.push_back(action);
+            keep(action);
             ++added;
         }
     }
@@ -280,19 +288,21 @@ BENCHMARK(BM_DeleteTitleAction)->ArgsProduct({{1000, 10000, 100000}, {0}})
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity();
 
 // The heap one item takes: a window is made, N items are added (the one shape above, each
-// leaf with its icon and shortcut), and what the heap grew by is divided by N. Everything
-// the items hold counts: the actions and their texts, the menus, what the bar keeps per
-// item. Each run first builds and deletes the same items once, so that what Qt keeps
-// for the whole process once grown (its shortcut map's storage) counts on neither side.
+// leaf with its icon and shortcut; the second argument 1: every item with a key), and what
+// the heap grew by is divided by N. Everything the items hold counts: the actions and their
+// texts, the menus, what the bar keeps per item. Each run first builds and deletes the same
+// items once, so that what Qt keeps for the whole process once grown (its shortcut map's
+// storage) counts on neither side.
 template <typename Build>
 void memoryPerItem(benchmark::State &state, Build build)
 {
     const int items = int(state.range(0));
-    build(items);
+    const bool withKeys = state.range(1) != 0;
+    build(items, withKeys);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     double perItem = 0;
     for (auto _ : state) {
-        perItem = build(items);
+        perItem = build(items, withKeys);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["B_per_item"] = perItem;
@@ -301,32 +311,33 @@ void memoryPerItem(benchmark::State &state, Build build)
 
 void BM_MemoryPerItem(benchmark::State &state)
 {
-    memoryPerItem(state, [](int items) {
+    memoryPerItem(state, [](int items, bool withKeys) {
         Window w(0);
         QCoreApplication::processEvents();
         const size_t before = heapInUse();
-        w.fill(items, true, true);
+        w.fill(items, true, true, withKeys);
         const size_t after = heapInUse();
         return double(after - before) / items;
     });
 }
-BENCHMARK(BM_MemoryPerItem)->RangeMultiplier(10)->Range(1000, 100000)->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerItem)->ArgsProduct({{1000, 10000, 100000}, {0}})->Args({100000, 1})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The baseline: the same items built by hand into a plain QMenuBar.
+// The baseline: the same items built by hand into a plain QMenuBar; with keys, in a
+// QHash<QString, QAction *> of the program's.
 void BM_PeerMemoryPerItem(benchmark::State &state)
 {
-    memoryPerItem(state, [](int items) {
+    memoryPerItem(state, [](int items, bool withKeys) {
         PeerWindow w;
         QCoreApplication::processEvents();
         const size_t before = heapInUse();
-        w.fill(items);
+        w.fill(items, withKeys);
         const size_t after = heapInUse();
         return double(after - before) / items;
     });
 }
-BENCHMARK(BM_PeerMemoryPerItem)->RangeMultiplier(10)->Range(1000, 100000)->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerMemoryPerItem)->ArgsProduct({{1000, 10000, 100000}, {0}})->Args({100000, 1})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keys to look up: every item's key as a string of its own (not the one the bar holds),
 // in an order shuffled once, so that at 100,000 items each lookup meets the table where
