@@ -97,7 +97,12 @@ QAction *MenuBarPrivate::actionByKey(const QString &key) const
 
 QString MenuBarPrivate::keyOf(const Item &item) const
 {
-    return item.hasKey ? m_keyByNumber.value(item.number) : QString();
+    return m_keyByNumber.value(item.number);
+}
+
+bool MenuBarPrivate::isAdopted(const Item &item) const
+{
+    return barOfAdopted(item.action) == q;
 }
 
 const std::vector<qint32> &MenuBarPrivate::childrenOf(const Item &item) const
@@ -150,23 +155,24 @@ QList<QAction *> MenuBarPrivate::ordered() const
 QObject *MenuBarPrivate::ownerUnder(const Item *parent)
 {
     for (; parent; parent = byNumber(parent->parent))
-        if (!parent->adopted)
+        if (!isAdopted(*parent))
             return parent->action;
     return q;
 }
 
 void MenuBarPrivate::release(const Item &item)
 {
-    if (item.watched || !item.parent)
+    if (!item.parent || m_watched.contains(item.number))
         QObject::disconnect(item.action, nullptr, q, nullptr);
-    if (item.adopted)
+    if (isAdopted(item))
         adoptedItems().remove(item.action);
 }
 
 void MenuBarPrivate::watch(Item &item)
 {
-    if (std::exchange(item.watched, true))
+    if (m_watched.contains(item.number))
         return;
+    m_watched.insert(item.number);
     // In destroyed() the action is a QObject only: the pointer is used as a key alone.
     QObject::connect(item.action, &QObject::destroyed, q, [this](QObject *gone) { onDestroyed(gone); });
 }
@@ -260,12 +266,11 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     const QList<ShortcutRule::Clash> clashes = shortcuts.add(action);
 
     // The record first, so that what the menus do with the action finds it.
-    Item &item = m_items.emplace(number, Item{number, parentNumber, action, nullptr, adopted != nullptr,
-                                              keepsMenu, !options.key.isEmpty(), action->isChecked(),
-                                              false})
-                     .first->second;
+    Item &item = m_items.emplace(number, Item{number, parentNumber, action, nullptr}).first->second;
     m_numberByAction.insert(action, number);
-    if (item.hasKey) {
+    if (action->isChecked())
+        m_toldChecked.insert(number);
+    if (!options.key.isEmpty()) {
         m_actionByKey.insert(options.key, action);
         m_keyByNumber.insert(number, options.key);
     }
@@ -282,8 +287,10 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
     // The first child turns its parent into a submenu head; a submenu is one from the start.
     if (parent && !menuOf(*parent))
         giveMenu(*find(parentNumber));
-    if (keepsMenu)
+    if (keepsMenu) {
         giveMenu(item);
+        item.head->keepsMenu = true;
+    }
     QWidget *container = parentNumber ? static_cast<QWidget *>(menuOf(*find(parentNumber)))
                                       : static_cast<QWidget *>(bar.data());
     container->insertAction(before, action);
@@ -336,16 +343,18 @@ void MenuBarPrivate::drop(qint32 number, Fate fate)
     // children, so has it. And which die with an owned doomed action above them, rather
     // than on their own.
     std::vector<bool> living(doomed.size());
+    std::vector<bool> adopted(doomed.size());
     std::unordered_map<qint32, bool> childrenGone;  // by number: its owned items below are
     std::unordered_map<qint32, bool> diesWithOwner; // by number: an owned doomed action above
     for (size_t i = 0; i < doomed.size(); ++i) {
         const Item &item = *find(doomed[i]);
         const bool isRoot = i == 0;
+        adopted[i] = isAdopted(item);
         living[i] = isRoot ? fate == Fate::Alive
-                           : !(fate == Fate::Destroyed && !item.adopted && childrenGone[item.parent]);
-        childrenGone[item.number] = item.adopted ? !isRoot && childrenGone[item.parent] : !living[i];
+                           : !(fate == Fate::Destroyed && !adopted[i] && childrenGone[item.parent]);
+        childrenGone[item.number] = adopted[i] ? !isRoot && childrenGone[item.parent] : !living[i];
         const bool carried = !isRoot && diesWithOwner[item.parent];
-        diesWithOwner[item.number] = carried || !item.adopted;
+        diesWithOwner[item.number] = carried || !adopted[i];
     }
 
     ++m_changing;
@@ -368,12 +377,12 @@ void MenuBarPrivate::drop(qint32 number, Fate fate)
         const Item &item = *find(doomed[i]);
         QAction *gone = item.action;
         m_numberByAction.remove(gone);
-        if (item.hasKey)
-            m_actionByKey.remove(m_keyByNumber.take(item.number));
+        if (const QString key = m_keyByNumber.take(item.number); !key.isEmpty())
+            m_actionByKey.remove(key);
         shortcuts.remove(gone);
         if (living[i]) {
             release(item);
-            if (item.adopted) {
+            if (adopted[i]) {
                 if (QWidget *container = containerOf(item))
                     container->removeAction(gone);
             } else {
@@ -388,15 +397,18 @@ void MenuBarPrivate::drop(qint32 number, Fate fate)
                     gone->deleteLater();
                 }
             }
-        } else if (item.adopted) {
+        } else if (adopted[i]) {
             adoptedItems().remove(gone);
         }
     }
-    for (qint32 n : doomed)
+    for (qint32 n : doomed) {
         m_items.erase(n);
+        m_toldChecked.remove(n);
+        m_watched.remove(n);
+    }
     // A head whose last child went is an ordinary item again, unless it was made a submenu.
     if (Item *parent = find(parentNumber);
-        parent && parent->head && parent->head->children.empty() && !parent->keepsMenu) {
+        parent && parent->head && parent->head->children.empty() && !parent->head->keepsMenu) {
         QMenu *menu = parent->head->menu;
         parent->head.reset();
         parent->action->setMenu(static_cast<QMenu *>(nullptr));
@@ -416,7 +428,7 @@ void MenuBarPrivate::onDestroyed(const QObject *action)
 void MenuBarPrivate::onChildRemoved(QObject *child)
 {
     const Item *item = byAction(child);
-    if (!item || item->watched)
+    if (!item || m_watched.contains(item->number))
         return;
     // Destroyed, it is a QObject only by now (QObject's destructor sends the event).
     if (!qobject_cast<QAction *>(child)) {
@@ -467,8 +479,11 @@ void MenuBarPrivate::onActionChanged(QObject *watched, QAction *action)
 void MenuBarPrivate::follow(Item &item)
 {
     shortcuts.changed(item.action);
-    if (const bool checked = item.action->isChecked(); checked != item.checked) {
-        item.checked = checked;
+    if (const bool checked = item.action->isChecked(); checked != m_toldChecked.contains(item.number)) {
+        if (checked)
+            m_toldChecked.insert(item.number);
+        else
+            m_toldChecked.remove(item.number);
         reportCheckToggled(item.action);
     }
 }
@@ -543,7 +558,7 @@ void MenuBarPrivate::putBack(qint32 number)
 void MenuBarPrivate::letGoOfAdopted()
 {
     for (auto &[number, item] : m_items) {
-        if (!item.adopted)
+        if (!isAdopted(item))
             continue;
         release(item);
         if (item.head)
@@ -569,13 +584,14 @@ void MenuBarPrivate::forgetAll()
         },
         Qt::QueuedConnection);
     for (auto &[number, item] : m_items) {
+        const bool adopted = isAdopted(item);
         release(item);
         shortcuts.remove(item.action);
         // The menus went with the bar. The bar's own actions die with the nearest owned one
         // above them.
-        if (!item.adopted && item.action->parent() == q)
+        if (!adopted && item.action->parent() == q)
             item.action->deleteLater();
-        else if (item.adopted)
+        else if (adopted)
             item.action->setMenu(static_cast<QMenu *>(nullptr));
     }
     m_items.clear();
@@ -583,6 +599,8 @@ void MenuBarPrivate::forgetAll()
     m_actionByKey.clear();
     m_keyByNumber.clear();
     m_numberByAction.clear();
+    m_toldChecked.clear();
+    m_watched.clear();
     checkInvariants();
 }
 
@@ -644,7 +662,7 @@ void MenuBarPrivate::checkInvariants() const
     if (const Item *last = byNumber(m_lastNumber)) {
         Q_ASSERT(last->parent < last->number);
         Q_ASSERT(m_numberByAction.value(last->action, 0) == last->number);
-        Q_ASSERT(!last->hasKey || m_actionByKey.value(keyOf(*last)) == last->action);
+        Q_ASSERT(keyOf(*last).isEmpty() || m_actionByKey.value(keyOf(*last)) == last->action);
         Q_ASSERT(shortcuts.contains(last->action));
     }
 #endif

@@ -7,6 +7,7 @@
 #include "zembra/menubar.h"
 
 #include <QHash>
+#include <QSet>
 #include <QKeyCombination>
 #include <QPointer>
 
@@ -48,8 +49,10 @@ public:
     struct Head {
         QPointer<QMenu> menu;          // the bar's submenu
         std::vector<qint32> children;  // in menu order
+        bool keepsMenu = false;        // made as ItemKind::Submenu: its menu stays while empty
     };
-    // One per item, small: most items head nothing and have no key. The bar keeps no
+    // One per item, 24 bytes: most items head nothing, have no key, are the bar's own and
+    // unchecked, and what only some have is kept beside the records. The bar keeps no
     // connection per item in a menu: it hears of a choice from the menu the item is in
     // (QMenu::triggered; a title, from its own triggered()), of a change from the
     // ActionChanged event that menu gets, and of the end of its own actions from the
@@ -59,12 +62,6 @@ public:
         qint32 parent;              // 0 for the bar
         QAction *action;            // forgotten when destroyed
         std::unique_ptr<Head> head; // while the item heads a submenu
-        bool adopted;               // the program's action, which the bar does not own
-        bool keepsMenu;             // made as ItemKind::Submenu: its menu stays while empty
-        bool hasKey;                // its key is in the key index
-        bool checked;               // the check mark screen readers were last told of
-        bool watched;               // connected to the action's destroyed(): adopted, or
-                                    // given another QObject parent by program code
     };
 
     MenuBarPrivate(MenuBar *owner, QMainWindow *window);
@@ -82,6 +79,8 @@ public:
     // The action of the item whose key is `key`, or nullptr: one lookup.
     QAction *actionByKey(const QString &key) const;
     QString keyOf(const Item &item) const;
+    // The program's action, which the bar does not own (MenuBar::addAction()).
+    bool isAdopted(const Item &item) const;
     QMenu *menuOf(const Item &item) const { return item.head ? item.head->menu.data() : nullptr; }
     const std::vector<qint32> &childrenOf(const Item &item) const;
     qsizetype count() const { return qsizetype(m_items.size()); }
@@ -166,6 +165,11 @@ private:
     QHash<QString, QAction *> m_actionByKey;
     QHash<qint32, QString> m_keyByNumber;
     QHash<const QObject *, qint32> m_numberByAction;
+    // The items whose check mark screen readers were last told is on.
+    QSet<qint32> m_toldChecked;
+    // The items connected to their action's destroyed(): adopted, or given another QObject
+    // parent by program code.
+    QSet<qint32> m_watched;
     qint32 m_lastNumber = 0;
     // Set while the bar itself changes its menus, whose events are then not program code's.
     int m_changing = 0;
