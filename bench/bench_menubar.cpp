@@ -5,8 +5,8 @@
 // without a bar (BM_KeyPressNoBar); removal and deletion grow linearly with the items
 // taken (Google Benchmark's fitted complexity, O(N)); an item takes at most 1.1 times the
 // heap of the same item built by hand into a plain QMenuBar (BM_PeerMemoryPerItem); find()
-// costs what a lookup in a plain QHash<QString, QAction *> of the same keys costs
-// (BM_FindPlainHash), under 100 ns.
+// costs what a lookup in a plain QHash<QString, QAction *> of the same keys costs (measured
+// beside it in BM_Find), under 100 ns.
 //
 // The bar is built as a large program's would be: one title holding N / 100 submenu
 // heads of 100 leaves each, every leaf with a shortcut of its own, a sequence of three
@@ -31,6 +31,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -363,45 +364,54 @@ double minimum(const std::vector<double> &values)
     return *std::min_element(values.begin(), values.end());
 }
 
-// One find() by key per iteration, cycling through the keys; the time of an iteration is
-// the lookup's.
+// find() by key, every item keyed, and beside it the baseline: a plain
+// QHash<QString, QAction *> from the same keys (the strings the bar holds) to the same
+// actions, grown item by item as the bar's own index is. Both in one run, taking turns in
+// blocks of 256 keys (each block looked up by one side only, the side that goes first
+// changing every turn), so that the machine's load weighs on both alike: the counters
+// find_ns and plain_ns (per lookup), and their ratio.
 void BM_Find(benchmark::State &state)
-{
-    const int items = int(state.range(0));
-    Window w(0);
-    w.fill(items, false, false, true);
-    const std::vector<QString> keys = shuffledKeys(items);
-    size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(w.bar->find(keys[next]));
-        if (++next == keys.size())
-            next = 0;
-    }
-    if (w.bar->find(keyOf(0)) != w.title || !w.bar->find(keys.front()) || !w.bar->find(keys.back()))
-        state.SkipWithError("find() did not find the items by their keys");
-}
-BENCHMARK(BM_Find)->RangeMultiplier(10)->Range(1000, 100000)->ComputeStatistics("min", minimum);
-
-// The baseline: a plain QHash<QString, QAction *> from the same keys (the strings the bar
-// holds) to the same actions, grown item by item as the bar's own index is, looked up the
-// same way in the same window.
-void BM_FindPlainHash(benchmark::State &state)
 {
     const int items = int(state.range(0));
     Window w(0);
     QHash<QString, QAction *> byKey;
     w.fill(items, false, false, true, &byKey);
-    if (byKey.size() != items || byKey.value(keyOf(0)) != w.title)
-        state.SkipWithError("the baseline's table does not hold the items");
-    const std::vector<QString> keys = shuffledKeys(items);
-    size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(byKey.value(keys[next]));
-        if (++next == keys.size())
-            next = 0;
+    if (w.bar->find(keyOf(0)) != w.title || byKey.size() != items || w.bar->count() != items + 2) {
+        state.SkipWithError("the items or the baseline's table are not as built");
+        return;
     }
+    const std::vector<QString> keys = shuffledKeys(items);
+    constexpr size_t kBlock = 256;
+    size_t next = 0;
+    const auto block = [&](auto lookup) {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < kBlock; ++i) {
+            benchmark::DoNotOptimize(lookup(keys[next]));
+            if (++next == keys.size())
+                next = 0;
+        }
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto ours = [&](const QString &key) { return w.bar->find(key); };
+    const auto plain = [&](const QString &key) { return byKey.value(key); };
+    double oursNs = 0, plainNs = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            oursNs += block(ours);
+            plainNs += block(plain);
+        } else {
+            plainNs += block(plain);
+            oursNs += block(ours);
+        }
+        oursFirst = !oursFirst;
+    }
+    const double lookups = double(state.iterations()) * kBlock;
+    state.counters["find_ns"] = oursNs / lookups;
+    state.counters["plain_ns"] = plainNs / lookups;
+    state.counters["ratio"] = oursNs / plainNs;
 }
-BENCHMARK(BM_FindPlainHash)->RangeMultiplier(10)->Range(1000, 100000)
+BENCHMARK(BM_Find)->RangeMultiplier(10)->Range(1000, 100000)
     ->ComputeStatistics("min", minimum);
 
 } // namespace

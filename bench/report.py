@@ -179,21 +179,23 @@ def main(folder):
     if os.path.exists(menubar_path):
         _, menubar = medians(menubar_path)
         least = aggregates(menubar_path, "min")
-        for items in (1000, 100000):
-            ours = menubar.get(f"BM_MemoryPerItem/{items}/iterations:1")
-            peer = menubar.get(f"BM_PeerMemoryPerItem/{items}/iterations:1")
+        for items, keyed in ((1000, 0), (100000, 0), (100000, 1)):
+            ours = menubar.get(f"BM_MemoryPerItem/{items}/{keyed}/iterations:1")
+            peer = menubar.get(f"BM_PeerMemoryPerItem/{items}/{keyed}/iterations:1")
             if not ours or not peer:
                 continue
-            row(f"heap per item at {items:,} items (each leaf with a shortcut and an icon)",
+            keys = ", every item with a key" if keyed else ""
+            row(f"heap per item at {items:,} items (each leaf with a shortcut and an icon{keys})",
                 f"{ours['B_per_item']:,.0f} B", "", "", "", f"{peer['B_per_item']:,.0f} B",
                 f"{ours['B_per_item'] / peer['B_per_item']:.3f}x", "<= 1.10x")
         for items in (1000, 10000, 100000):
-            ours, plain = least.get(f"BM_Find/{items}"), least.get(f"BM_FindPlainHash/{items}")
-            if not ours or not plain:
+            paired, middle = least.get(f"BM_Find/{items}"), menubar.get(f"BM_Find/{items}")
+            if not paired or not middle:
                 continue
-            row(f"find() by key at {items:,} items, keys in shuffled order (least of the "
-                "repetitions)", f"{ns(ours):.0f} ns", "a plain QHash<QString, QAction *>",
-                f"{ns(plain):.0f} ns", f"{ns(ours) / ns(plain):.2f}x",
+            row(f"find() by key at {items:,} items, keys in shuffled order, the least of the "
+                f"repetitions (median ratio {middle['ratio']:.2f}x)", f"{paired['find_ns']:.0f} ns",
+                "a plain QHash<QString, QAction *>, in the same run by turns",
+                f"{paired['plain_ns']:.0f} ns", f"{paired['find_ns'] / paired['plain_ns']:.2f}x",
                 target="<= 1.00x and < 100 ns")
 
     print(f"Machine: {machine(context)}\n")
