@@ -7,9 +7,9 @@
 #include "zembra/menubar.h"
 
 #include <QHash>
-#include <QSet>
 #include <QKeyCombination>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <unordered_map>
@@ -51,7 +51,7 @@ public:
         std::vector<qint32> children;  // in menu order
         bool keepsMenu = false;        // made as ItemKind::Submenu: its menu stays while empty
     };
-    // One per item, 24 bytes: most items head nothing, have no key, are the bar's own and
+    // One per item, three words: most items head nothing, have no key, are the bar's own and
     // unchecked, and what only some have is kept beside the records. The bar keeps no
     // connection per item in a menu: it hears of a choice from the menu the item is in
     // (QMenu::triggered; a title, from its own triggered()), of a change from the
