@@ -30,6 +30,19 @@ def medians(path):
     return data.get("context", {}), found
 
 
+def aggregates(path, name):
+    """run name -> the aggregate called `name` ("min", "median") in one JSON file."""
+    with open(path) as stream:
+        data = json.load(stream)
+    return {entry["run_name"]: entry for entry in data["benchmarks"]
+            if entry.get("aggregate_name") == name}
+
+
+def ns(entry):
+    factor = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[entry["time_unit"]]
+    return entry["real_time"] * factor
+
+
 def ms(entry):
     factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
     return entry["real_time"] * factor
@@ -161,6 +174,29 @@ def main(folder):
     typed = shortcuts["BM_ShortcutsFilter/10000"]
     row(f"shortcuts dialog: one keystroke at 10,000 items, \"save all\" "
         f"({int(typed['items'])} matches)", f"{ms(typed):.2f} ms", target="<= 16 ms")
+
+    menubar_path = os.path.join(folder, "menubar.json")
+    if os.path.exists(menubar_path):
+        _, menubar = medians(menubar_path)
+        least = aggregates(menubar_path, "min")
+        for items, keyed in ((1000, 0), (100000, 0), (100000, 1)):
+            ours = menubar.get(f"BM_MemoryPerItem/{items}/{keyed}/iterations:1")
+            peer = menubar.get(f"BM_PeerMemoryPerItem/{items}/{keyed}/iterations:1")
+            if not ours or not peer:
+                continue
+            keys = ", every item with a key" if keyed else ""
+            row(f"heap per item at {items:,} items (each leaf with a shortcut and an icon{keys})",
+                f"{ours['B_per_item']:,.0f} B", "", "", "", f"{peer['B_per_item']:,.0f} B",
+                f"{ours['B_per_item'] / peer['B_per_item']:.3f}x", "<= 1.10x")
+        for items in (1000, 10000, 100000):
+            paired, middle = least.get(f"BM_Find/{items}"), menubar.get(f"BM_Find/{items}")
+            if not paired or not middle:
+                continue
+            row(f"find() by key at {items:,} items, keys in shuffled order, the least of the "
+                f"repetitions (median ratio {middle['ratio']:.2f}x)", f"{paired['find_ns']:.0f} ns",
+                "a plain QHash<QString, QAction *>, in the same run by turns",
+                f"{paired['plain_ns']:.0f} ns", f"{paired['find_ns'] / paired['plain_ns']:.2f}x",
+                target="<= 1.00x and < 100 ns")
 
     print(f"Machine: {machine(context)}\n")
     print("| measurement | zembra | baseline | baseline median | ratio | hand-built QMenuBar "

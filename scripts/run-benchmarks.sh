@@ -67,8 +67,9 @@ echo "== the shortcuts dialog at 10,000 items against a QTreeWidget, offscreen"
 $build/bin/bench_shortcuts "${common[@]}" --benchmark_min_time=0.5 \
   --benchmark_filter='/10000' --benchmark_out="$out/shortcuts.json" 2> >(quiet)
 
-echo "== MenuBar at 1,000 to 100,000 items: key presses, removal, deletion, offscreen"
+echo "== MenuBar at 1,000 to 100,000 items: key presses, removal, deletion, heap per item, find(), offscreen"
 $build/bin/bench_menubar --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_out_format=json --benchmark_min_time=0.2 --benchmark_out="$out/menubar.json" 2> >(quiet)
 
 echo "== instruction counts under callgrind"

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -153,6 +154,7 @@ private slots:
     void handlerMayRemoveItsItemOrDeleteTheBar();
     void applicationFontUntilTold();
     void mouseNeverChoosesSeparatorsHeadsOrDisabledItems();
+    void anItemOnTheBarIsChosenOnceWhereverItShows();
     void checkItemToggles();
     void barSpansTheWindow();
     void searchPopupBelongsToTheBarsParentWidget();
@@ -609,7 +611,9 @@ void buildDeletionFixture(Window &w)
 void tst_MenuBar::deletedActionsAreForgotten_data()
 {
     QTest::addColumn<QString>("victim"); // the key of the item whose action is deleted
-    QTest::addColumn<QString>("when");   // "now", "menu shown" (its menu open), "chosen"
+    QTest::addColumn<QString>("when");   // "now", "menu shown" (its menu open), "chosen",
+                                         // "reparented" (with a QObject parent of the
+                                         // program's, which is deleted)
     QTest::addColumn<QString>("outline");
     QTest::addColumn<QStringList>("gone");
 
@@ -626,6 +630,10 @@ void tst_MenuBar::deletedActionsAreForgotten_data()
     QTest::newRow("a leaf in a submenu, by its own handler")
         << "a" << "chosen" << withoutA << QStringList{"a"};
     QTest::newRow("a leaf, by its own handler") << "Open" << "chosen" << withoutOpen << QStringList{"Open"};
+    QTest::newRow("a leaf, with the program's object it was moved to")
+        << "Open" << "reparented" << withoutOpen << QStringList{"Open"};
+    QTest::newRow("a submenu head with its items, with the program's object it was moved to")
+        << "Recent" << "reparented" << withoutRecent << QStringList{"Recent", "a", "b"};
 }
 
 void tst_MenuBar::deletedActionsAreForgotten()
@@ -646,6 +654,12 @@ void tst_MenuBar::deletedActionsAreForgotten()
         const QKeySequence keys = doomed->shortcut();
         QTest::keyClick(w.edit, keys[0].key(), keys[0].keyboardModifiers());
         QTRY_COMPARE(chosen.size(), 1);
+    } else if (when == u"reparented") {
+        // Its end no longer reaches the bar through its old parent.
+        auto holder = std::make_unique<QObject>();
+        doomed->setParent(holder.get());
+        QCOMPARE(w.bar->number(doomed), number);
+        holder.reset();
     } else {
         QPointer<QMenu> shown;
         if (when == u"menu shown") {
@@ -1032,41 +1046,62 @@ void tst_MenuBar::oneOwnerPerShortcut()
 
 void tst_MenuBar::handlerMayRemoveItsItemOrDeleteTheBar_data()
 {
-    QTest::addColumn<bool>("deleteBar");
-    QTest::newRow("the item removes itself") << false;
-    QTest::newRow("the handler deletes the bar") << true;
+    QTest::addColumn<QString>("deletes"); // "its item", "the bar", "the window"
+    QTest::addColumn<bool>("byMouse");    // clicked in its open menu, else its shortcut
+    for (const char *deletes : {"its item", "the bar", "the window"}) {
+        QTest::addRow("shortcut, the handler deletes %s", deletes) << deletes << false;
+        QTest::addRow("mouse, the handler deletes %s", deletes) << deletes << true;
+    }
 }
 
+// The menu that reports a choice runs code of its own after the handler: whatever the
+// handler deletes, nothing is touched after it is gone (tst_menubar_memcheck runs this
+// under valgrind, which sees Qt's own reads of freed memory).
 void tst_MenuBar::handlerMayRemoveItsItemOrDeleteTheBar()
 {
-    QFETCH(bool, deleteBar);
+    QFETCH(QString, deletes);
+    QFETCH(bool, byMouse);
     Window w;
     QAction *file = w.bar->addMenu(QStringLiteral("&File"));
-    QAction *item = w.bar->addItem(file, QStringLiteral("&Once"), QKeySequence(Qt::Key_F7));
+    QAction *recent = w.bar->addItem(file, QStringLiteral("&Recent"));
+    QAction *item = w.bar->addItem(recent, QStringLiteral("&Once"), QKeySequence(Qt::Key_F7));
     QVERIFY(w.showWithFocusInBox());
     QPointer<MenuBar> bar = w.bar;
+    QPointer<QMenu> menu = recent->menu();
     int chosen = 0;
     connect(w.bar, &MenuBar::itemChosen, this, [&](QAction *action) {
         ++chosen;
-        if (deleteBar)
+        if (deletes == u"the window")
+            w.window.reset();
+        else if (deletes == u"the bar")
             delete bar.data();
         else
             bar->remove(action);
     });
-    QTest::keyClick(w.edit, Qt::Key_F7);
+    if (byMouse) {
+        file->menu()->popup(QPoint(0, 0));
+        QTRY_VERIFY(file->menu()->isVisible());
+        menu->popup(QPoint(100, 0));
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    } else {
+        QTest::keyClick(w.edit, Qt::Key_F7);
+    }
     QCOMPARE(chosen, 1);
     QTest::qWait(0);
-    if (deleteBar) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (deletes != u"its item") {
         QVERIFY(!bar);
-        QVERIFY(!w.window->menuBar()->actions().contains(file));
-    } else {
-        QVERIFY(!bar->item(2));
-        QCOMPARE(bar->count(), 1);
-        QVERIFY(!file->menu()); // its only child went
-        QTest::keyClick(w.edit, Qt::Key_F7);
-        QCOMPARE(chosen, 1);
+        QVERIFY(!menu); // gone from the event loop at the latest
+        if (w.window)
+            QVERIFY(!w.window->menuBar()->actions().contains(file));
+        return;
     }
-    Q_UNUSED(item);
+    QVERIFY(!bar->item(3));
+    QCOMPARE(bar->count(), 2);
+    QVERIFY(!recent->menu()); // its only child went
+    QTest::keyClick(w.edit, Qt::Key_F7);
+    QCOMPARE(chosen, 1);
 }
 
 void tst_MenuBar::applicationFontUntilTold()
@@ -1118,6 +1153,30 @@ void tst_MenuBar::mouseNeverChoosesSeparatorsHeadsOrDisabledItems()
     QCOMPARE(spy.size(), 1);
     QCOMPARE(w.numberOf(spy[0][0]), 5);
     QCOMPARE(spy[0][0].value<QAction *>(), here);
+}
+
+// An item on the bar itself that does not fit shows in the bar's overflow menu too, which
+// reports its choices to the bar a second time.
+void tst_MenuBar::anItemOnTheBarIsChosenOnceWhereverItShows()
+{
+    Window w;
+    for (int title = 0; title < 12; ++title)
+        w.bar->addItem(w.bar->addMenu(QStringLiteral("&Title %1").arg(title)), QStringLiteral("Entry"));
+    QAction *last = w.bar->addMenu(QStringLiteral("&Last"));
+    last->setShortcut(QKeySequence(Qt::Key_F8));
+    w.window->resize(160, 200);
+    QVERIFY(w.showWithFocusInBox());
+    const auto inOverflow = [&] {
+        const auto *overflow = w.bar->menuBar()->findChild<QToolButton *>();
+        return overflow && overflow->isVisible() && overflow->menu() &&
+               overflow->menu()->actions().contains(last);
+    };
+    QTRY_VERIFY(inOverflow());
+    QSignalSpy chosen(w.bar, &MenuBar::itemChosen);
+    QTest::keyClick(w.edit, Qt::Key_F8);
+    QTest::qWait(0);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<QAction *>(), last);
 }
 
 void tst_MenuBar::checkItemToggles()

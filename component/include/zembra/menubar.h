@@ -351,7 +351,7 @@ signals:
      *
      * Emitted from the action's QAction::triggered, before the slots a program connects to
      * it; a check item has toggled already.
-     * A handler may remove the item, delete the bar, or end the process.
+     * A handler may remove the item, delete the bar or its window, or end the process.
      */
     void itemChosen(QAction *item);
 

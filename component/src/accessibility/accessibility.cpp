@@ -441,7 +441,7 @@ void installItemAccessibility(bool (*itemTest)(const QAction *))
     });
 }
 
-void announceToggled(QAction *action)
+void reportCheckToggled(QAction *action)
 {
     QAccessible::State changed;
     changed.checked = true;
@@ -449,15 +449,15 @@ void announceToggled(QAction *action)
     QAccessible::updateAccessibility(&event);
 }
 
-void announceChosenCheck(QAction *action, bool checked)
+void announceChosenCheck(QAction *action)
 {
     if (!action->isCheckable())
         return;
     QMenuBar *owner = barOf(action);
     if (!owner)
         return;
-    const char *said = checked ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
-                               : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");
+    const char *said = action->isChecked() ? QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 checked")
+                                           : QT_TRANSLATE_NOOP("zembra::ItemAccessible", "%1 not checked");
     const QString words = QCoreApplication::translate("zembra::ItemAccessible", said)
                               .arg(withoutAccessMarks(action->text()));
     // From the event loop: after the focus has landed where the closing menus leave it,

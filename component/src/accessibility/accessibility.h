@@ -4,7 +4,6 @@
 class QAction;
 class QKeySequence;
 class QString;
-class QObject;
 
 namespace zembra::detail {
 
@@ -15,15 +14,15 @@ namespace zembra::detail {
 // Safe to call any number of times.
 void installItemAccessibility(bool (*isItem)(const QAction *));
 
-// Sends the accessibility state-change event for the action's check mark: called by the
-// bar whenever the mark has toggled, whoever toggled it.
-void announceToggled(QAction *action);
+// Sends the accessibility state-change event for the action's check mark; the bar calls it
+// whenever the mark of one of its items has toggled, whoever toggled it.
+void reportCheckToggled(QAction *action);
 
-// Says the new state of a check item in words ("Build checked") once it has been chosen
-// (`checked` as QAction::triggered gives it; nothing for an item that is not checkable),
-// through announce() from the event loop: chosen from a menu, the item has left the
-// screen before its mark changes, and readers speak only the state of what has the focus.
-void announceChosenCheck(QAction *action, bool checked);
+// Says the new state of a check item in words ("Build checked") once it is chosen, through
+// announce() from the event loop: chosen from a menu, the item has left the screen before
+// its mark changes, and readers speak only the state of what has the focus. Nothing for an
+// action that is not checkable or not in a menu bar.
+void announceChosenCheck(QAction *action);
 
 // A shortcut in GTK's accelerator syntax ("<Shift><Control>s", "<Control>plus", "Pause"),
 // the form in which readers on AT-SPI speak a menu item's shortcut: every key by its X

@@ -43,6 +43,11 @@ QHash<const QAction *, const MenuBar *> &adoptedItems()
     return items;
 }
 
+// How many choices are being reported through itemChosen() now, nested. A handler may
+// delete its bar, or the window and the bar with it, while the menu that reported the
+// choice is still running its own code: the menus then go from the event loop.
+int reportingChoices = 0;
+
 } // namespace
 
 const MenuBar *barOfAdopted(const QAction *action)
@@ -79,35 +84,51 @@ const MenuBarPrivate::Item *MenuBarPrivate::byNumber(qint32 number) const
     return const_cast<MenuBarPrivate *>(this)->find(number);
 }
 
-const MenuBarPrivate::Item *MenuBarPrivate::byAction(const QAction *action) const
+const MenuBarPrivate::Item *MenuBarPrivate::byAction(const QObject *action) const
 {
     const qint32 number = m_numberByAction.value(action, 0);
     return number ? byNumber(number) : nullptr;
 }
 
-const MenuBarPrivate::Item *MenuBarPrivate::byKey(const QString &key) const
+QAction *MenuBarPrivate::actionByKey(const QString &key) const
 {
-    const qint32 number = key.isEmpty() ? 0 : m_numberByKey.value(key, 0);
-    return number ? byNumber(number) : nullptr;
+    return m_actionByKey.value(key, nullptr);
+}
+
+QString MenuBarPrivate::keyOf(const Item &item) const
+{
+    return m_keyByNumber.value(item.number);
+}
+
+bool MenuBarPrivate::isAdopted(const Item &item) const
+{
+    return barOfAdopted(item.action) == q;
+}
+
+const std::vector<qint32> &MenuBarPrivate::childrenOf(const Item &item) const
+{
+    static const std::vector<qint32> none;
+    return item.head ? item.head->children : none;
 }
 
 std::vector<qint32> &MenuBarPrivate::childrenOf(qint32 parent)
 {
-    return parent ? find(parent)->children : m_titles;
+    // A parent that gets a child has its menu, and so its Head, already.
+    return parent ? find(parent)->head->children : m_titles;
 }
 
 QWidget *MenuBarPrivate::containerOf(const Item &item) const
 {
     if (!item.parent)
         return bar.data();
-    return byNumber(item.parent)->menu.data();
+    return menuOf(*byNumber(item.parent));
 }
 
 QString MenuBarPrivate::describe(const Item &item) const
 {
     const QString text = item.action->isSeparator() ? QStringLiteral("a separator")
                                                     : QStringLiteral("\"%1\"").arg(item.action->text());
-    return QStringLiteral("item %1 (%2, %3)").arg(item.number).arg(text, describeKey(item.key));
+    return QStringLiteral("item %1 (%2, %3)").arg(item.number).arg(text, describeKey(keyOf(item)));
 }
 
 QList<QAction *> MenuBarPrivate::ordered() const
@@ -125,8 +146,8 @@ QList<QAction *> MenuBarPrivate::ordered() const
         }
         const Item *item = byNumber((*children)[next++]);
         all << item->action;
-        if (!item->children.empty())
-            stack.push_back({&item->children, 0});
+        if (!childrenOf(*item).empty())
+            stack.push_back({&item->head->children, 0});
     }
     return all;
 }
@@ -134,16 +155,41 @@ QList<QAction *> MenuBarPrivate::ordered() const
 QObject *MenuBarPrivate::ownerUnder(const Item *parent)
 {
     for (; parent; parent = byNumber(parent->parent))
-        if (!parent->adopted)
+        if (!isAdopted(*parent))
             return parent->action;
     return q;
 }
 
 void MenuBarPrivate::release(const Item &item)
 {
-    QObject::disconnect(item.action, nullptr, q, nullptr);
-    if (item.adopted)
+    if (!item.parent || m_watched.contains(item.number))
+        QObject::disconnect(item.action, nullptr, q, nullptr);
+    if (isAdopted(item))
         adoptedItems().remove(item.action);
+}
+
+void MenuBarPrivate::watch(Item &item)
+{
+    if (m_watched.contains(item.number))
+        return;
+    m_watched.insert(item.number);
+    // In destroyed() the action is a QObject only: the pointer is used as a key alone.
+    QObject::connect(item.action, &QObject::destroyed, q, [this](QObject *gone) { onDestroyed(gone); });
+}
+
+QMenu *MenuBarPrivate::giveMenu(Item &item)
+{
+    // Owned by the bar, which the window owns. A choice of an item in it is heard from
+    // the menu: one connection for all its items.
+    auto *submenu = new QMenu(bar.data());
+    applyFont(*submenu);
+    QObject::connect(submenu, &QMenu::triggered, q,
+                     [this, submenu](QAction *action) { onTriggered(submenu, action); });
+    if (!item.head)
+        item.head = std::make_unique<Head>();
+    item.head->menu = submenu;
+    item.action->setMenu(submenu);
+    return submenu;
 }
 
 QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemOptions &options,
@@ -163,7 +209,7 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         if (parentAction->isSeparator())
             return fail(QStringLiteral("item %1 (%2) is a separator and cannot hold items")
                             .arg(parent->number)
-                            .arg(describeKey(parent->key)));
+                            .arg(describeKey(keyOf(*parent))));
     }
     if (adopted) {
         if (const Item *already = byAction(adopted))
@@ -176,10 +222,10 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
                                        "item's menu (add items under the item instead)")
                             .arg(adopted->text()));
     }
-    if (!options.key.isEmpty() && m_numberByKey.contains(options.key))
+    if (QAction *holder = options.key.isEmpty() ? nullptr : actionByKey(options.key))
         return fail(QStringLiteral("the key \"%1\" is already used by item %2")
                         .arg(options.key)
-                        .arg(m_numberByKey.value(options.key)));
+                        .arg(byAction(holder)->number));
     if (m_lastNumber == std::numeric_limits<qint32>::max())
         return fail(QStringLiteral("the menu is full"));
     const qint32 parentNumber = parent ? parent->number : 0;
@@ -215,43 +261,44 @@ QAction *MenuBarPrivate::add(QAction *parentAction, QAction *before, const ItemO
         action->setEnabled(options.enabled);
         action->setVisible(options.visible);
     }
-    // Three connections an item: its trigger, the one that follows every change of the
-    // action (its shortcuts, its menu, its check mark), and the one that forgets it. In
-    // destroyed() the action is a QObject only: the pointer is used as a key alone.
-    QObject::connect(action, &QAction::triggered, q,
-                     [this, action](bool checked) { onTriggered(action, checked); });
-    QObject::connect(action, &QAction::changed, q, [this, action] { onChanged(action); });
-    QObject::connect(action, &QObject::destroyed, q, [this, action] { onDestroyed(action); });
     if (adopted)
         adoptedItems().insert(adopted, q);
     const QList<ShortcutRule::Clash> clashes = shortcuts.add(action);
 
+    // The record first, so that what the menus do with the action finds it.
+    Item &item = m_items.emplace(number, Item{number, parentNumber, action, nullptr}).first->second;
+    m_numberByAction.insert(action, number);
+    if (action->isChecked())
+        m_toldChecked.insert(number);
+    if (!options.key.isEmpty()) {
+        m_actionByKey.insert(options.key, action);
+        m_keyByNumber.insert(number, options.key);
+    }
+    // The program's own action: its end is the program's to choose, and only the action
+    // can tell.
+    if (adopted)
+        watch(item);
+    // An item on the bar itself is heard from its action: QMenuBar reports a choice in any
+    // of its menus too, and the bar's overflow menu reports its titles a second time.
+    if (!parentNumber)
+        QObject::connect(action, &QAction::triggered, q, [this, action] { onTriggered(bar, action); });
+
     ++m_changing;
     // The first child turns its parent into a submenu head; a submenu is one from the start.
-    // Menus are owned by the bar, which the window owns.
-    const auto giveMenu = [this](QAction *headAction) {
-        auto *submenu = new QMenu(bar.data());
-        applyFont(*submenu);
-        headAction->setMenu(submenu);
-        return submenu;
-    };
-    if (parent && !parent->menu)
-        find(parentNumber)->menu = giveMenu(parentAction);
-    QMenu *ownMenu = keepsMenu ? giveMenu(action) : nullptr;
-    Item *head = parentNumber ? find(parentNumber) : nullptr;
-    QWidget *container = head ? static_cast<QWidget *>(head->menu.data()) : static_cast<QWidget *>(bar.data());
+    if (parent && !menuOf(*parent))
+        giveMenu(*find(parentNumber));
+    if (keepsMenu) {
+        giveMenu(item);
+        item.head->keepsMenu = true;
+    }
+    QWidget *container = parentNumber ? static_cast<QWidget *>(menuOf(*find(parentNumber)))
+                                      : static_cast<QWidget *>(bar.data());
     container->insertAction(before, action);
     --m_changing;
     std::vector<qint32> &siblings = childrenOf(parentNumber);
     const auto at = before ? std::find(siblings.begin(), siblings.end(), m_numberByAction.value(before))
                            : siblings.end();
     siblings.insert(at, number);
-    m_items.emplace(number, Item{number, options.key, parentNumber, action, adopted != nullptr,
-                                 ownMenu, {}, keepsMenu,
-                                 action->isCheckable() && action->isChecked()});
-    m_numberByAction.insert(action, number);
-    if (!options.key.isEmpty())
-        m_numberByKey.insert(options.key, number);
     m_lastNumber = number;
     for (const ShortcutRule::Clash &clash : clashes) {
         qWarning("zembra::MenuBar: the shortcut %s of %s is already used by %s; the key chooses "
@@ -272,11 +319,11 @@ bool MenuBarPrivate::remove(QAction *action, QString &why)
         why = QStringLiteral("the action is not an item of this menu bar");
         return false;
     }
-    drop(found->number, true);
+    drop(found->number, Fate::Alive);
     return true;
 }
 
-void MenuBarPrivate::drop(qint32 number, bool alive)
+void MenuBarPrivate::drop(qint32 number, Fate fate)
 {
     Item *root = find(number);
     const qint32 parentNumber = root->parent;
@@ -287,45 +334,61 @@ void MenuBarPrivate::drop(qint32 number, bool alive)
     // number, as the records are a tree.
     std::vector<qint32> doomed{number};
     for (size_t i = 0; i < doomed.size(); ++i) {
-        const std::vector<qint32> &children = find(doomed[i])->children;
+        const std::vector<qint32> &children = childrenOf(*find(doomed[i]));
         doomed.insert(doomed.end(), children.begin(), children.end());
+    }
+
+    // Which actions still live: the bar's own action is a QObject child of the nearest item
+    // above it whose action the bar owns, so once that one has been destroyed with its
+    // children, so has it. And which die with an owned doomed action above them, rather
+    // than on their own.
+    std::vector<bool> living(doomed.size());
+    std::vector<bool> adopted(doomed.size());
+    std::unordered_map<qint32, bool> childrenGone;  // by number: its owned items below are
+    std::unordered_map<qint32, bool> diesWithOwner; // by number: an owned doomed action above
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        const Item &item = *find(doomed[i]);
+        const bool isRoot = i == 0;
+        adopted[i] = isAdopted(item);
+        living[i] = isRoot ? fate == Fate::Alive
+                           : !(fate == Fate::Destroyed && !adopted[i] && childrenGone[item.parent]);
+        childrenGone[item.number] = adopted[i] ? !isRoot && childrenGone[item.parent] : !living[i];
+        const bool carried = !isRoot && diesWithOwner[item.parent];
+        diesWithOwner[item.number] = carried || !adopted[i];
     }
 
     ++m_changing;
     // The menus are deleted before the actions, each from the event loop (an item may be
     // removing itself from inside its own trigger, or from a menu that is open): an action
     // deleted in a menu takes itself out of it, which costs the length of the menu.
-    for (qint32 n : doomed) {
-        Item &item = *find(n);
-        if (!item.menu)
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        Item &item = *find(doomed[i]);
+        QMenu *menu = menuOf(item);
+        if (!menu)
             continue;
-        if (alive || n != number)
+        if (living[i])
             item.action->setMenu(static_cast<QMenu *>(nullptr));
-        item.menu->deleteLater();
+        menu->deleteLater();
     }
     // The bar's own actions die with the nearest one above them that it owns; those
     // with none in the subtree (the root, or under an adopted head) are deleted here.
     // Adopted actions are let go, out of the bar's menus, alive.
-    std::unordered_map<qint32, bool> diesWithOwner; // by number: an owned doomed action above
-    for (qint32 n : doomed) {
-        const Item &item = *find(n);
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        const Item &item = *find(doomed[i]);
         QAction *gone = item.action;
-        const bool living = alive || n != number;
-        const bool carried = n != number && diesWithOwner[item.parent];
-        diesWithOwner[n] = carried || !item.adopted;
         m_numberByAction.remove(gone);
-        if (!item.key.isEmpty())
-            m_numberByKey.remove(item.key);
+        if (const QString key = m_keyByNumber.take(item.number); !key.isEmpty())
+            m_actionByKey.remove(key);
         shortcuts.remove(gone);
-        if (living) {
+        if (living[i]) {
             release(item);
-            if (item.adopted) {
+            if (adopted[i]) {
                 if (QWidget *container = containerOf(item))
                     container->removeAction(gone);
             } else {
                 if (!gone->shortcuts().isEmpty())
                     gone->setShortcuts({});
-                if (!carried) {
+                if (i == 0 || !diesWithOwner[item.parent]) {
                     // Out of every widget now. Deleted from the event loop, since the item
                     // may be removing itself from inside its own trigger.
                     for (QObject *holder : gone->associatedObjects())
@@ -334,66 +397,95 @@ void MenuBarPrivate::drop(qint32 number, bool alive)
                     gone->deleteLater();
                 }
             }
-        } else if (item.adopted) {
+        } else if (adopted[i]) {
             adoptedItems().remove(gone);
         }
     }
-    for (qint32 n : doomed)
+    for (qint32 n : doomed) {
         m_items.erase(n);
+        m_toldChecked.remove(n);
+        m_watched.remove(n);
+    }
     // A head whose last child went is an ordinary item again, unless it was made a submenu.
     if (Item *parent = find(parentNumber);
-        parent && parent->children.empty() && parent->menu && !parent->keepsMenu) {
-        QMenu *menu = parent->menu;
-        parent->menu = nullptr;
+        parent && parent->head && parent->head->children.empty() && !parent->head->keepsMenu) {
+        QMenu *menu = parent->head->menu;
+        parent->head.reset();
         parent->action->setMenu(static_cast<QMenu *>(nullptr));
-        menu->deleteLater();
+        if (menu)
+            menu->deleteLater();
     }
     --m_changing;
     checkInvariants();
 }
 
-void MenuBarPrivate::onDestroyed(const QAction *action)
+void MenuBarPrivate::onDestroyed(const QObject *action)
 {
     if (const Item *item = byAction(action))
-        drop(item->number, false);
+        drop(item->number, Fate::Destroying);
 }
 
-void MenuBarPrivate::onTriggered(QAction *action, bool checked)
+void MenuBarPrivate::onChildRemoved(QObject *child)
 {
+    const Item *item = byAction(child);
+    if (!item || m_watched.contains(item->number))
+        return;
+    // Destroyed, it is a QObject only by now (QObject's destructor sends the event).
+    if (!qobject_cast<QAction *>(child)) {
+        drop(item->number, Fate::Destroyed);
+        return;
+    }
+    // Program code gave the bar's action another QObject parent: the bar no longer hears
+    // of its end from here.
+    watch(*find(item->number));
+}
+
+void MenuBarPrivate::onTriggered(QWidget *container, QAction *action)
+{
+    // A menu reports the choices made in its submenus too: each choice counts once, from
+    // the item's own container.
+    const Item *item = byAction(action);
+    if (!item || containerOf(*item) != container)
+        return;
+    announceChosenCheck(action);
     // Qt's menus trigger neither separators nor heads, but a program's code may.
-    if (canBeChosen(*action)) {
-        const QPointer<MenuBar> alive(q);
-        const QPointer<QAction> stays(action);
-        const qint32 number = m_numberByAction.value(action);
-        emit q->itemChosen(action);
-        // The handler may have deleted the bar or the action, ended the program, or
-        // taken the item away (and made it anew): then there is nothing left to say.
-        if (!alive || !stays || m_numberByAction.value(action) != number)
-            return;
-    }
-    announceChosenCheck(action, checked);
+    // The handler may delete the bar or end the program: touch nothing of it after.
+    if (!canBeChosen(*action))
+        return;
+    ++reportingChoices;
+    emit q->itemChosen(action);
+    --reportingChoices;
 }
 
-void MenuBarPrivate::onChanged(QAction *action)
+void MenuBarPrivate::onActionChanged(QObject *watched, QAction *action)
 {
-    shortcuts.changed(action);
-    Item *item = find(m_numberByAction.value(action, 0));
-    if (item) {
-        const bool marked = action->isCheckable() && action->isChecked();
-        if (marked != item->marked) {
-            item->marked = marked;
-            announceToggled(action);
-        }
-    }
-    if (m_changing || !item || action->menu() == item->menu)
+    const Item *found = byAction(action);
+    // Every widget that shows the action hears of the change: the bar listens to one.
+    if (!found || watched != containerOf(*found))
+        return;
+    Item &item = *find(found->number);
+    follow(item);
+    if (m_changing || action->menu() == menuOf(item))
         return;
     qWarning("zembra::MenuBar: program code replaced the menu of %s with setMenu(); the bar "
              "owns its items' menus, so its own is put back (add items under the item "
              "instead)",
-             qUtf8Printable(describe(*item)));
+             qUtf8Printable(describe(item)));
     ++m_changing;
-    action->setMenu(item->menu.data());
+    action->setMenu(menuOf(item));
     --m_changing;
+}
+
+void MenuBarPrivate::follow(Item &item)
+{
+    shortcuts.changed(item.action);
+    if (const bool checked = item.action->isChecked(); checked != m_toldChecked.contains(item.number)) {
+        if (checked)
+            m_toldChecked.insert(item.number);
+        else
+            m_toldChecked.remove(item.number);
+        reportCheckToggled(item.action);
+    }
 }
 
 bool MenuBarPrivate::isMisplacement(QObject *watched, QEvent *event)
@@ -406,7 +498,7 @@ bool MenuBarPrivate::isMisplacement(QObject *watched, QEvent *event)
     if (watched != bar.data()) {
         auto *menu = qobject_cast<QMenu *>(watched);
         const Item *head = menu ? byAction(menu->menuAction()) : nullptr;
-        if (!head || head->menu != menu)
+        if (!head || menuOf(*head) != menu)
             return false;
     }
     const Item *item = byAction(static_cast<QActionEvent *>(event)->action());
@@ -446,7 +538,7 @@ void MenuBarPrivate::putBack(qint32 number)
              "(remove() takes an item away)",
              qUtf8Printable(describe(*item)));
     // Before the next sibling that is still shown there.
-    const std::vector<qint32> &siblings = byNumber(item->parent) ? byNumber(item->parent)->children : m_titles;
+    const std::vector<qint32> &siblings = item->parent ? childrenOf(*byNumber(item->parent)) : m_titles;
     QAction *before = nullptr;
     const QList<QAction *> present = container->actions();
     for (auto it = std::find(siblings.begin(), siblings.end(), number) + 1; it != siblings.end(); ++it) {
@@ -459,15 +551,17 @@ void MenuBarPrivate::putBack(qint32 number)
     ++m_changing;
     container->insertAction(before, item->action);
     --m_changing;
+    // What changed while it was out, the menu did not hear of.
+    follow(*find(number));
 }
 
 void MenuBarPrivate::letGoOfAdopted()
 {
     for (auto &[number, item] : m_items) {
-        if (!item.adopted)
+        if (!isAdopted(item))
             continue;
         release(item);
-        if (item.menu)
+        if (item.head)
             item.action->setMenu(static_cast<QMenu *>(nullptr));
         if (QWidget *container = containerOf(item))
             container->removeAction(item.action);
@@ -490,19 +584,23 @@ void MenuBarPrivate::forgetAll()
         },
         Qt::QueuedConnection);
     for (auto &[number, item] : m_items) {
+        const bool adopted = isAdopted(item);
         release(item);
         shortcuts.remove(item.action);
         // The menus went with the bar. The bar's own actions die with the nearest owned one
         // above them.
-        if (!item.adopted && item.action->parent() == q)
+        if (!adopted && item.action->parent() == q)
             item.action->deleteLater();
-        else if (item.adopted)
+        else if (adopted)
             item.action->setMenu(static_cast<QMenu *>(nullptr));
     }
     m_items.clear();
     m_titles.clear();
-    m_numberByKey.clear();
+    m_actionByKey.clear();
+    m_keyByNumber.clear();
     m_numberByAction.clear();
+    m_toldChecked.clear();
+    m_watched.clear();
     checkInvariants();
 }
 
@@ -559,11 +657,12 @@ void MenuBarPrivate::checkInvariants() const
 #ifndef QT_NO_DEBUG
     // Cheap checks only, so that a long menu builds in linear time.
     Q_ASSERT(qsizetype(m_items.size()) == m_numberByAction.size());
-    Q_ASSERT(m_numberByKey.size() <= m_numberByAction.size());
+    Q_ASSERT(m_actionByKey.size() == m_keyByNumber.size());
+    Q_ASSERT(m_actionByKey.size() <= m_numberByAction.size());
     if (const Item *last = byNumber(m_lastNumber)) {
         Q_ASSERT(last->parent < last->number);
         Q_ASSERT(m_numberByAction.value(last->action, 0) == last->number);
-        Q_ASSERT(last->key.isEmpty() || m_numberByKey.value(last->key, 0) == last->number);
+        Q_ASSERT(keyOf(*last).isEmpty() || m_actionByKey.value(keyOf(*last)) == last->action);
         Q_ASSERT(shortcuts.contains(last->action));
     }
 #endif
@@ -657,8 +756,17 @@ MenuBar::~MenuBar()
     if (d->bar)
         disconnect(d->bar, nullptr, this, nullptr);
     d->letGoOfAdopted();
-    // The menus die with the bar; the actions, children of this object, right after.
-    delete d->bar.data();
+    // The menus die with the bar; the actions, children of this object, right after. While
+    // one of the menus reports a choice (the handler deletes this object, or its window),
+    // the bar and its menus leave the window now and are deleted from the event loop, once
+    // the menu's own code is done.
+    if (d->bar && detail::reportingChoices > 0) {
+        d->bar->hide();
+        d->bar->setParent(nullptr);
+        d->bar->deleteLater();
+    } else {
+        delete d->bar.data();
+    }
 }
 
 QAction *MenuBar::add(QAction *parent, const ItemOptions &item)
@@ -754,8 +862,7 @@ bool MenuBar::remove(QAction *item)
 
 QAction *MenuBar::find(const QString &key) const
 {
-    const auto *found = d->byKey(key);
-    return found ? found->action : nullptr;
+    return d->actionByKey(key);
 }
 
 QAction *MenuBar::item(qint32 number) const
@@ -773,7 +880,7 @@ qint32 MenuBar::number(const QAction *item) const
 QString MenuBar::key(const QAction *item) const
 {
     const auto *found = d->byAction(item);
-    return found ? found->key : QString();
+    return found ? d->keyOf(*found) : QString();
 }
 
 QAction *MenuBar::parentItem(const QAction *item) const
@@ -861,6 +968,14 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (d->isLateAltPress(watched, event) || d->isMisplacement(watched, event))
         return true;
+    if (event->type() == QEvent::ActionChanged) {
+        d->onActionChanged(watched, static_cast<QActionEvent *>(event)->action());
+        return false;
+    }
+    if (event->type() == QEvent::ChildRemoved) {
+        d->onChildRemoved(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
     if (event->type() == QEvent::Shortcut) {
         // Qt's shortcut map found several actions holding the pressed sequence and would
         // trigger none ("Ambiguous shortcut overload"). When one of them is an item, the

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QKeyCombination>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <unordered_map>
@@ -32,7 +33,8 @@ const MenuBar *barOfItem(const QAction *action);
 //   the records form a tree without cycles whatever program code does to the menus; an
 //   item's children are listed in menu order, and its action has the bar's menu exactly
 //   while it has children or was made
-//   as a submenu (keepsMenu);
+//   as a submenu (keepsMenu); its record has a Head from when that menu is made until
+//   it is an ordinary item again;
 // - the key index holds exactly the non-empty keys, each once; the action index and the
 //   shortcut rule hold every item's action, and no action that was destroyed: an item
 //   whose action is destroyed is forgotten with everything under it at once;
@@ -43,18 +45,23 @@ const MenuBar *barOfItem(const QAction *action);
 // the action alone and is read from there.
 class MenuBarPrivate {
 public:
+    // What an item that heads a submenu holds beyond the others.
+    struct Head {
+        QPointer<QMenu> menu;          // the bar's submenu
+        std::vector<qint32> children;  // in menu order
+        bool keepsMenu = false;        // made as ItemKind::Submenu: its menu stays while empty
+    };
+    // One per item, three words: most items head nothing, have no key, are the bar's own and
+    // unchecked, and what only some have is kept beside the records. The bar keeps no
+    // connection per item in a menu: it hears of a choice from the menu the item is in
+    // (QMenu::triggered; a title, from its own triggered()), of a change from the
+    // ActionChanged event that menu gets, and of the end of its own actions from the
+    // ChildRemoved event their QObject parent gets.
     struct Item {
         qint32 number;
-        QString key;
-        qint32 parent;           // 0 for the bar
-        QAction *action;         // forgotten when destroyed
-        bool adopted;            // the program's action, which the bar does not own
-        QPointer<QMenu> menu;    // the bar's submenu while the item heads one
-        std::vector<qint32> children; // in menu order
-        bool keepsMenu;          // made as ItemKind::Submenu: its menu stays while empty
-        // Checkable and checked, as last seen: QAction::toggled reports a change of
-        // exactly this, right after the changed() that the bar follows anyway.
-        bool marked;
+        qint32 parent;              // 0 for the bar
+        QAction *action;            // forgotten when destroyed
+        std::unique_ptr<Head> head; // while the item heads a submenu
     };
 
     MenuBarPrivate(MenuBar *owner, QMainWindow *window);
@@ -68,8 +75,14 @@ public:
     bool remove(QAction *action, QString &why);
 
     const Item *byNumber(qint32 number) const;
-    const Item *byAction(const QAction *action) const;
-    const Item *byKey(const QString &key) const;
+    const Item *byAction(const QObject *action) const;
+    // The action of the item whose key is `key`, or nullptr: one lookup.
+    QAction *actionByKey(const QString &key) const;
+    QString keyOf(const Item &item) const;
+    // The program's action, which the bar does not own (MenuBar::addAction()).
+    bool isAdopted(const Item &item) const;
+    QMenu *menuOf(const Item &item) const { return item.head ? item.head->menu.data() : nullptr; }
+    const std::vector<qint32> &childrenOf(const Item &item) const;
     qsizetype count() const { return qsizetype(m_items.size()); }
     // Every item in menu order, depth first.
     QList<QAction *> ordered() const;
@@ -87,6 +100,12 @@ public:
     // ActionAdded and ActionRemoved on the bar's own menus by program code: true for an
     // event that was undone and must go no further.
     bool isMisplacement(QObject *watched, QEvent *event);
+    // An action of `container` (the bar, or one of its menus) was triggered.
+    void onTriggered(QWidget *container, QAction *action);
+    // ActionChanged on `watched`: an item changed when `watched` is its container.
+    void onActionChanged(QObject *watched, QAction *action);
+    // ChildRemoved: `child` left its QObject parent, destroyed or given another one.
+    void onChildRemoved(QObject *child);
     // The window deleted the bar (a second MenuBar, or QMainWindow::setMenuBar()): its
     // menus went with it, and every item goes now.
     void forgetAll();
@@ -116,15 +135,25 @@ private:
     // Cuts every tie of the bar to a live action it is letting go of.
     void release(const Item &item);
     std::vector<qint32> &childrenOf(qint32 parent);
+    // The item's menu, made now; the item is a head from here on.
+    QMenu *giveMenu(Item &item);
     // The widget an item's action belongs in: its parent's menu, or the bar.
     QWidget *containerOf(const Item &item) const;
-    // Drops the item and everything under it from the records and the menus. `alive`:
-    // false when the item's own action is being destroyed, and must not be touched.
-    void drop(qint32 number, bool alive);
-    void onDestroyed(const QAction *action);
-    void onChanged(QAction *action);
-    // An item's action was triggered: its choice, then the words for a check mark.
-    void onTriggered(QAction *action, bool checked);
+    // How an item's action stands when it is dropped.
+    enum class Fate {
+        Alive,      // remove(): everything is let go or deleted by the bar
+        Destroying, // destroyed(): the action is a QObject only, its QObject children live
+        Destroyed,  // ChildRemoved: its QObject children (the bar's actions under it) are gone
+    };
+    // Drops the item and everything under it from the records and the menus; the actions
+    // `fate` says are gone are never touched.
+    void drop(qint32 number, Fate fate);
+    void onDestroyed(const QObject *action);
+    // Brings the shortcut rule and screen readers up to date with the item's action.
+    void follow(Item &item);
+    // Connects the action's destroyed() once, for an action the bar does not learn the end
+    // of otherwise.
+    void watch(Item &item);
     // Puts an item that program code took out of its menu back where it was.
     void putBack(qint32 number);
     QString describe(const Item &item) const;
@@ -132,8 +161,15 @@ private:
 
     std::unordered_map<qint32, Item> m_items;
     std::vector<qint32> m_titles; // in bar order
-    QHash<QString, qint32> m_numberByKey;
-    QHash<const QAction *, qint32> m_numberByAction;
+    // The key index, both ways: find() is one lookup; only items with a key are in it.
+    QHash<QString, QAction *> m_actionByKey;
+    QHash<qint32, QString> m_keyByNumber;
+    QHash<const QObject *, qint32> m_numberByAction;
+    // The items whose check mark screen readers were last told is on.
+    QSet<qint32> m_toldChecked;
+    // The items connected to their action's destroyed(): adopted, or given another QObject
+    // parent by program code.
+    QSet<qint32> m_watched;
     qint32 m_lastNumber = 0;
     // Set while the bar itself changes its menus, whose events are then not program code's.
     int m_changing = 0;

@@ -108,8 +108,12 @@ void ShortcutRule::index(QAction *item, const Entry &entry)
         if (sequence.isEmpty())
             continue;
         place(m_bySequence[sequence]);
-        for (int combined : combinationsOf(sequence))
-            place(m_byCombination[combined]);
+        for (int combined : combinationsOf(sequence)) {
+            Claimants &claimants = m_byCombination[combined];
+            const auto at = std::lower_bound(claimants.begin(), claimants.end(), item, std::less<>());
+            if (at == claimants.end() || *at != item)
+                claimants.insert(at, item);
+        }
     }
 }
 
@@ -129,8 +133,17 @@ void ShortcutRule::unindex(const QAction *item, const Entry &entry)
     };
     for (const QKeySequence &sequence : entry.shortcuts) {
         take(m_bySequence, sequence);
-        for (int combined : combinationsOf(sequence))
-            take(m_byCombination, combined);
+        for (int combined : combinationsOf(sequence)) {
+            const auto found = m_byCombination.find(combined);
+            if (found == m_byCombination.end())
+                continue;
+            Claimants &claimants = *found;
+            const auto at = std::lower_bound(claimants.begin(), claimants.end(), item, std::less<>());
+            if (at != claimants.end() && *at == item)
+                claimants.erase(at);
+            if (claimants.empty())
+                m_byCombination.erase(found);
+        }
     }
 }
 
@@ -190,8 +203,11 @@ bool ShortcutRule::claims(QKeyCombination pressed) const
 {
     for (QKeyCombination reading : readings(pressed)) {
         const auto found = m_byCombination.constFind(reading.toCombined());
-        if (found != m_byCombination.cend() && firstChoosable(&*found, ~quint64(0)))
-            return true;
+        if (found == m_byCombination.cend())
+            continue;
+        for (const QAction *item : *found)
+            if (canBeChosen(*item))
+                return true;
     }
     return false;
 }

@@ -121,6 +121,9 @@ private:
         QAction *item;
     };
     using Holders = std::vector<Held>; // ascending order
+    // For claims() alone, which asks whether any holder can be chosen: the items, by
+    // address, so that a large list costs a pointer an item.
+    using Claimants = std::vector<const QAction *>;
     struct Entry {
         quint64 order;
         QList<QKeySequence> shortcuts; // as indexed
@@ -133,7 +136,7 @@ private:
 
     QHash<const QAction *, Entry> m_entries;
     QHash<QKeySequence, Holders> m_bySequence;
-    QHash<int, Holders> m_byCombination; // QKeyCombination::toCombined()
+    QHash<int, Claimants> m_byCombination; // QKeyCombination::toCombined()
     quint64 m_nextOrder = 0;
     bool m_itemsWinEditingKeys = false;
     QKeySequence m_searchShortcut{QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I)};
