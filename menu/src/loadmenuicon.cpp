@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringBuilder>
 #include <QtAlgorithms>
 #include <QtEndian>
 
@@ -229,7 +230,13 @@ QByteArray checkProgramFolder(const QString &dir, const QString &path)
         fail(path,
              reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's own folder cannot be found")),
              Cause::ProgramFolder);
-    if (!QDir::isAbsolutePath(dir))
+    // A leading "/" is a full path on Unix, which Qt would learn through a QFileInfo.
+#ifdef Q_OS_UNIX
+    const bool absolute = dir.startsWith(u'/') || QDir::isAbsolutePath(dir);
+#else
+    const bool absolute = QDir::isAbsolutePath(dir);
+#endif
+    if (!absolute)
         fail(path,
              reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's folder is not a full path")),
              Cause::ProgramFolder);
@@ -493,6 +500,24 @@ quint32 pixelAt(const uchar *at, int bytes)
     return value;
 }
 
+// Whether any of `count` little-endian 32-bit pixels from `at` has a bit of `mask` set.
+bool anyPixelHas(const uchar *at, qint64 count, quint32 mask)
+{
+    constexpr qint64 kBlock = 8;
+    qint64 i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        quint32 any = 0;
+        for (qint64 j = 0; j < kBlock; ++j)
+            any |= qFromLittleEndian<quint32>(at + 4 * (i + j));
+        if (any & mask)
+            return true;
+    }
+    for (; i < count; ++i)
+        if (qFromLittleEndian<quint32>(at + 4 * i) & mask)
+            return true;
+    return false;
+}
+
 // A bitmap as an icon stores it: a 40-byte header, the colour masks (for bit fields),
 // the colour table (for 8 bits or fewer, and optionally for more), the colour rows, then
 // the mask rows (one bit a pixel), which is why its height is twice the image's.
@@ -646,7 +671,12 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
 
     // Qt would draw an image by its alpha alone, so one pixel with alpha shows.
     image.throughMask = true;
-    if (masks[3] != 0) {
+    if (masks[3] != 0 && bits == 32) {
+        // Rows of 32-bit pixels have no padding, so the image is one run of pixels: read
+        // eight at a time, which is most of what the whole check costs at start-up.
+        image.shows = anyPixelHas(rows, qint64(width) * height, masks[3]);
+        image.throughMask = !image.shows;
+    } else if (masks[3] != 0) {
         const int pixelBytes = bits / 8;
         for (qint64 y = 0; y < height && image.throughMask; ++y) {
             const uchar *row = rows + y * colorRow;
@@ -987,9 +1017,9 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
 {
     const QString dir = programDirectory();
     // Qt's "/" is the separator on every platform; the folder's text is used as given.
-    const QString path = dir.isEmpty()
-                             ? QStringLiteral("Images/") + name + QStringLiteral(".ico")
-                             : dir + QStringLiteral("/Images/") + name + QStringLiteral(".ico");
+    // Built in one allocation.
+    const QString path = dir.isEmpty() ? QString(u"Images/" % name % u".ico")
+                                       : QString(dir % u"/Images/" % name % u".ico");
     const QByteArray data = readIconFile(path, checkProgramFolder(dir, path));
     QList<Image> images = readDirectory(path, data);
 

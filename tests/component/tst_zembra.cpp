@@ -543,6 +543,19 @@ void tst_Zembra::stateReadsBackFromTheAction()
     QCOMPARE(host.items()->Item(table).checked, 0);
     QCOMPARE(spy.size(), 2);
     QVERIFY(!tableAction->isChecked());
+
+    // A hidden title on the bar and a hidden item of a submenu keep what they had when
+    // shown, as an item of a title's menu does.
+    for (const qint32 index : {1, table}) {
+        QAction *action = host.zembra->action(index);
+        action->setEnabled(false);
+        action->setVisible(false);
+        QCOMPARE(host.items()->Item(index).enabled, false);
+        action->setVisible(true);
+        action->setEnabled(true);
+        action->setVisible(false);
+        QCOMPARE(host.items()->Item(index).enabled, true);
+    }
 }
 
 void tst_Zembra::handlerMayDestroyTheComponent()

@@ -1013,6 +1013,15 @@ void tst_BuildMenu::iconDrawsEveryPixel_data()
     }, 3);
     QTest::newRow("24-bit with a colour table before its pixels, rows padded")
         << iconOf(table24.bitmap, QSize(17, 17), 1, 1, 24) << table24.expected;
+    // 289 pixels, and alpha only in the last one stored (the top row's last): drawn by its
+    // alpha, not through the mask, which shows every pixel.
+    const auto lastAlpha = directBitmap(17, 32, 0, {}, [](int x, int y) {
+        const bool last = x == 16 && y == 0;
+        return std::pair{quint32(last ? 0x80204060 : 0x00204060),
+                         last ? qRgba(0x20, 0x40, 0x60, 0x80) : qRgba(0, 0, 0, 0)};
+    });
+    QTest::newRow("32-bit whose one pixel with alpha is the last stored")
+        << iconOf(lastAlpha.bitmap, QSize(17, 17)) << lastAlpha.expected;
 
     // ImageMagick lists 32 bits in the directory for a PNG of a palette of 1 bit.
     QImage indexed(16, 16, QImage::Format_Mono);

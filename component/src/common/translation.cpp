@@ -71,7 +71,12 @@ void installTranslation()
     translator = new QTranslator(application);
     // English is the source language, but its plural forms ("1 match", "2 matches") live
     // in a translation too, which also serves any language without one of its own.
-    if (!translator->load(QLocale(), QStringLiteral("zembra"), QStringLiteral("_"), folder) &&
+    // The C locale's one language, "C", names none of the built-in files (Qt would look
+    // for zembra_C, zembra_c and zembra, with and without .qm): it gets English at once.
+    const QLocale locale;
+    const bool onlyC = locale.language() == QLocale::C && locale.uiLanguages() ==
+                                                                QStringList{QStringLiteral("C")};
+    if ((onlyC || !translator->load(locale, QStringLiteral("zembra"), QStringLiteral("_"), folder)) &&
         !translator->load(QStringLiteral("zembra_en"), folder)) {
         delete translator;
         translator = nullptr;

@@ -7,6 +7,7 @@
 #include "zembra/menubar.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,7 +174,25 @@ namespace detail {
 
 // What the face keeps beside the bar: only what the bar has no place for.
 struct FaceState {
-    explicit FaceState(MenuBar *menuBar) : bar(menuBar) {}
+    explicit FaceState(MenuBar *menuBar) : bar(menuBar), changes(*this) {}
+
+    // Hears every change of the items' actions from the menus that show them (Qt tells a
+    // menu of each change of its actions before QAction::changed), one filter on the bar
+    // and on each menu instead of a connection an item.
+    class Changes final : public QObject {
+    public:
+        explicit Changes(FaceState &state) : m_state(state) {}
+
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ActionChanged)
+                m_state.onChanged(static_cast<QActionEvent *>(event)->action());
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        FaceState &m_state;
+    };
 
     // Beside item n, at n - 1: the face never removes items, so its numbers run 1..Count().
     struct Entry {
@@ -185,6 +204,18 @@ struct FaceState {
     };
     MenuBar *bar;
     std::vector<Entry> entries;
+    Changes changes;
+
+    void onChanged(const QAction *action)
+    {
+        if (!action || !action->isVisible())
+            return;
+        if (const qint32 number = bar->number(action); number > 0 && size_t(number) <= entries.size())
+            entries[size_t(number - 1)].enabledWhenShown = action->isEnabled();
+    }
+
+    // The bar, or a menu the bar has just made for a head's first item.
+    void watch(QWidget *shown) { shown->installEventFilter(&changes); }
 
     QAction *at(qint32 index) const
     {
@@ -272,15 +303,14 @@ Variant ZembraItems::Add(const ItemDescription &item)
         .enabled = item.enabled,
         .visible = item.visible,
     };
+    const bool firstInItsMenu = parent && !parent->menu();
     QAction *added = face.bar->add(parent, options);
     if (!added)
         throw ZembraError(Status::OutOfRange, QStringLiteral("the menu is full"));
     const qint32 number = face.bar->number(added);
     face.entries.push_back({item.style == StyleItem, item.enabled});
-    QObject::connect(added, &QAction::changed, added, [&face, added, number] {
-        if (added->isVisible())
-            face.entries[size_t(number - 1)].enabledWhenShown = added->isEnabled();
-    });
+    if (firstInItsMenu && parent->menu())
+        face.watch(parent->menu());
     return number;
 }
 
@@ -387,6 +417,8 @@ Zembra::Zembra(QWidget *parent, const SavedSettings &settings)
                                 "own"));
 
     d->face = std::make_shared<FaceState>(d->bar);
+    if (QMenuBar *shown = d->bar->menuBar())
+        d->face->watch(shown);
     // A deleter of this file's own, as for ZembraError.
     d->items = MenuItemsRef(new ZembraItems(ZembraItems::Private{d->face}),
                             [](ZembraItems *items) { delete items; });
