@@ -112,6 +112,24 @@ bool writeFile(const QString &path, const QByteArray &contents)
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }
 
+// The icon the loader makes of `contents` as Images/Icon.ico of an otherwise empty program
+// folder; on failure a null picture and what failed in `error`.
+Picture loadIconFile(const QByteArray &contents, QString &error)
+{
+    const Fixture fixture(false);
+    if (!QDir().mkpath(fixture.dir.path() + "/Images") ||
+        !writeFile(fixture.icon("Icon"), contents)) {
+        error = "cannot write " + fixture.icon("Icon");
+        return {};
+    }
+    try {
+        return menu::LoadMenuIcon("Icon", fixture.programDirectory());
+    } catch (const menu::MenuIconError &loadError) {
+        error = QString::fromUtf8(loadError.what());
+        return {};
+    }
+}
+
 QByteArray pngOf(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -1043,15 +1061,9 @@ void tst_BuildMenu::iconDrawsEveryPixel()
     QFETCH(QByteArray, contents);
     QFETCH(QImage, expected);
 
-    const Fixture fixture(false);
-    QVERIFY(QDir().mkpath(fixture.dir.path() + "/Images"));
-    QVERIFY(writeFile(fixture.icon("Icon"), contents));
-    Picture picture;
-    try {
-        picture = menu::LoadMenuIcon("Icon", fixture.programDirectory());
-    } catch (const menu::MenuIconError &error) {
-        QFAIL(error.what());
-    }
+    QString error;
+    const Picture picture = loadIconFile(contents, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(picture->availableSizes(), QList<QSize>{expected.size()});
     const auto premultiplied = [](const QImage &image) {
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -1131,15 +1143,9 @@ void tst_BuildMenu::iconAnswersAsQtsOwn_data()
 void tst_BuildMenu::iconAnswersAsQtsOwn()
 {
     QFETCH(QByteArray, contents);
-    const Fixture fixture(false);
-    QVERIFY(QDir().mkpath(fixture.dir.path() + "/Images"));
-    QVERIFY(writeFile(fixture.icon("Icon"), contents));
-    Picture picture;
-    try {
-        picture = menu::LoadMenuIcon("Icon", fixture.programDirectory());
-    } catch (const menu::MenuIconError &error) {
-        QFAIL(error.what());
-    }
+    QString error;
+    const Picture picture = loadIconFile(contents, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     // Qt's own: every image the loader reads, as it reads it, added in the file's order.
     QIcon qts;
     {
