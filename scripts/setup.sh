@@ -55,7 +55,7 @@ test_packages=(
   binutils
   # the sanitized unit tests and the fuzz target: clang with its sanitizer and libFuzzer runtimes
   clang libclang-rt-14-dev
-  # benchmarks: instruction counts
+  # benchmarks: instruction counts; a unit test: memcheck where Qt's own code runs
   valgrind
   # benchmarks: the plot of the results
   python3-matplotlib
