@@ -387,9 +387,9 @@ void TestSearchPopup::screenReaderHearsNamesMatchAndCount()
     QVERIFY(list->child(1)->state().selected);
 }
 
-// A library built without its translations counts with the English forms built into its
-// code: they must be the ones zembra_en.ts gives (Qt's English rule: the first form for 1,
-// the second for any other count).
+// English sessions, and a library built without its translations, count with the English
+// forms built into the code: they must be the ones zembra_en.ts gives (Qt's English rule:
+// the first form for 1, the second for any other count).
 void TestSearchPopup::builtInEnglishPluralsMatchTheTranslation_data()
 {
     QTest::addColumn<QByteArray>("context");

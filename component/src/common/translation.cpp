@@ -31,7 +31,8 @@ constexpr EnglishSingular kEnglishSingulars[] = {
     {"zembra::SearchPopup", "%n matches", "%n match"},
 };
 
-// English's plural forms for a library built without its translations.
+// English's plural forms: for a session in English and for a library built without its
+// translations.
 class BuiltInEnglish final : public QTranslator {
 public:
     using QTranslator::QTranslator;
@@ -67,23 +68,26 @@ void installTranslation()
     QTranslator *translator = nullptr;
 #ifdef ZEMBRA_EMBEDDED_TRANSLATIONS
     registerTranslationResources();
-    const QString folder = QStringLiteral(":/zembra/translations");
-    translator = new QTranslator(application);
-    // English is the source language, but its plural forms ("1 match", "2 matches") live
-    // in a translation too, which also serves any language without one of its own.
-    // The C locale's one language, "C", names none of the built-in files (Qt would look
-    // for zembra_C, zembra_c and zembra, with and without .qm): it gets English at once.
+    // English is the source language; its plural forms ("1 match", "2 matches") are built
+    // in, the same as translations/zembra_en.ts (a test compares them), so a session whose
+    // first language is English, or the C locale's "C", loads no file. Any other language
+    // gets its file, and one without a file gets English from the file, as Qt would pick.
     const QLocale locale;
-    const bool onlyC = locale.language() == QLocale::C && locale.uiLanguages() ==
-                                                                QStringList{QStringLiteral("C")};
-    if ((onlyC || !translator->load(locale, QStringLiteral("zembra"), QStringLiteral("_"), folder)) &&
-        !translator->load(QStringLiteral("zembra_en"), folder)) {
-        delete translator;
-        translator = nullptr;
+    const QStringList languages = locale.uiLanguages();
+    const bool english = languages.isEmpty() || languages.constFirst() == u"C" ||
+                         QLocale(languages.constFirst()).language() == QLocale::English;
+    if (!english) {
+        const QString folder = QStringLiteral(":/zembra/translations");
+        translator = new QTranslator(application);
+        if (!translator->load(locale, QStringLiteral("zembra"), QStringLiteral("_"), folder) &&
+            !translator->load(QStringLiteral("zembra_en"), folder)) {
+            delete translator;
+            translator = nullptr;
+        }
     }
 #endif
-    // Built without its translations (or with them damaged), the component still counts
-    // in correct English.
+    // English, or built without its translations (or with them damaged): the component
+    // still counts in correct English.
     if (!translator)
         translator = new BuiltInEnglish(application);
     QCoreApplication::installTranslator(translator);

@@ -966,17 +966,21 @@ void MenuBar::openSearch()
 
 bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (d->isLateAltPress(watched, event) || d->isMisplacement(watched, event))
-        return true;
-    if (event->type() == QEvent::ActionChanged) {
+    // Every event of the application passes here: one test of its type lets the rest go.
+    switch (event->type()) {
+    case QEvent::ActionAdded:
+    case QEvent::ActionRemoved:
+        return d->isMisplacement(watched, event);
+    case QEvent::ActionChanged:
         d->onActionChanged(watched, static_cast<QActionEvent *>(event)->action());
         return false;
-    }
-    if (event->type() == QEvent::ChildRemoved) {
+    case QEvent::ChildRemoved:
         d->onChildRemoved(static_cast<QChildEvent *>(event)->child());
         return false;
-    }
-    if (event->type() == QEvent::Shortcut) {
+    case QEvent::Show:
+    case QEvent::KeyRelease:
+        return d->isLateAltPress(watched, event);
+    case QEvent::Shortcut: {
         // Qt's shortcut map found several actions holding the pressed sequence and would
         // trigger none ("Ambiguous shortcut overload"). When one of them is an item, the
         // rule decides: the first item holding it that can be chosen.
@@ -991,8 +995,16 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
         owner->trigger();
         return true;
     }
-    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
-        !watched->isWidgetType() || !d->window ||
+    case QEvent::KeyPress:
+        if (d->isLateAltPress(watched, event))
+            return true;
+        break;
+    case QEvent::ShortcutOverride:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType() || !d->window ||
         static_cast<QWidget *>(watched)->window() != d->window)
         return false;
     const QKeyCombination pressed = detail::pressedKeys(*static_cast<QKeyEvent *>(event));
