@@ -182,7 +182,9 @@ QMenu *MenuBarPrivate::giveMenu(Item &item)
     // Owned by the bar, which the window owns. A choice of an item in it is heard from
     // the menu: one connection for all its items.
     auto *submenu = new QMenu(bar.data());
-    applyFont(*submenu);
+    // A new menu follows the application's font already.
+    if (fontSet)
+        applyFont(*submenu);
     QObject::connect(submenu, &QMenu::triggered, q,
                      [this, submenu](QAction *action) { onTriggered(submenu, action); });
     if (!item.head)
