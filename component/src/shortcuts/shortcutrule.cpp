@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <array>
 
 namespace zembra::detail {
 
@@ -35,13 +36,22 @@ QList<QKeyCombination> readings(QKeyCombination pressed)
 
 namespace {
 
-// Every combination of `sequence`, each once.
-QList<int> combinationsOf(const QKeySequence &sequence)
+// Every combination of `sequence`, each once; a sequence holds at most four.
+struct Combinations {
+    std::array<int, 4> combined{};
+    int count = 0;
+    const int *begin() const { return combined.data(); }
+    const int *end() const { return combined.data() + count; }
+};
+
+Combinations combinationsOf(const QKeySequence &sequence)
 {
-    QList<int> all;
-    for (int i = 0; i < sequence.count(); ++i)
-        if (!all.contains(sequence[i].toCombined()))
-            all << sequence[i].toCombined();
+    Combinations all;
+    for (int i = 0; i < sequence.count() && i < int(all.combined.size()); ++i) {
+        const int combined = sequence[i].toCombined();
+        if (std::find(all.begin(), all.end(), combined) == all.end())
+            all.combined[all.count++] = combined;
+    }
     return all;
 }
 
