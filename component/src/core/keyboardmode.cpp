@@ -132,13 +132,12 @@ void highlightFromNothing(QMenu &menu, Qt::Key arrow)
     QCoreApplication::sendEvent(&menu, &press);
 }
 
-// See followMenusFromTheKeyboard. Watches the whole application, as menus of the window
-// open from anywhere in it, and acts only on menus of the bar's window.
+// See followMenusFromTheKeyboard. Sees the whole application's events, as menus of the
+// window open from anywhere in it, and acts only on menus of the bar's window.
 class MenuNavigation final : public QObject {
 public:
     explicit MenuNavigation(QMenuBar &bar) : QObject(&bar), m_bar(bar)
     {
-        qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
             // A popup is a window of its own: its widgets never count.
             if (now && now != &m_bar && now->window() == m_bar.window())
@@ -275,9 +274,9 @@ void showKeyboardHighlight(QMenuBar &bar)
     new MenuKeys(bar, style);
 }
 
-void followMenusFromTheKeyboard(QMenuBar &bar)
+QObject *followMenusFromTheKeyboard(QMenuBar &bar)
 {
-    new MenuNavigation(bar);
+    return new MenuNavigation(bar);
 }
 
 void toggleKeyboardMode(QMenuBar &bar)

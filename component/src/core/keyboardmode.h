@@ -2,6 +2,7 @@
 #pragma once
 
 class QMenuBar;
+class QObject;
 
 namespace zembra::detail {
 
@@ -24,8 +25,10 @@ void showKeyboardHighlight(QMenuBar &bar);
 // the item heading it has the focus again, as an arrow onto it does; and a choice from a
 // menu opened in keyboard mode gives the focus back to the widget that had it before the
 // bar, as any other choice does, where Qt leaves it on the bar. A menu opened by the mouse
-// stays as Qt shows it. The filter is owned by the bar.
-void followMenusFromTheKeyboard(QMenuBar &bar);
+// stays as Qt shows it. Returns the filter, owned by the bar; the caller passes it every
+// event of the application, after its own application-wide filter (one filter fewer for
+// every event to pass).
+QObject *followMenusFromTheKeyboard(QMenuBar &bar);
 
 // Enters the bar's keyboard mode on its first title, or leaves it when it is on, as a
 // lone Alt tap does. Does nothing when the application's style turns Alt navigation off.

@@ -736,7 +736,7 @@ MenuBar::MenuBar(QMainWindow *window)
     // Whoever deletes it (the window, for the next bar it is given), the items go with it.
     connect(d->bar, &QObject::destroyed, this, [this] { d->forgetAll(); });
     detail::showKeyboardHighlight(*d->bar);
-    detail::followMenusFromTheKeyboard(*d->bar);
+    d->navigation = detail::followMenusFromTheKeyboard(*d->bar);
     window->setMenuBar(d->bar);
     qApp->installEventFilter(this);
 
@@ -968,7 +968,8 @@ void MenuBar::openSearch()
 
 bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
-    // Every event of the application passes here: one test of its type lets the rest go.
+    // Every event of the application passes here: one test of its type lets the rest go,
+    // or on to the keyboard-mode filter, which sees what this one lets through.
     switch (event->type()) {
     case QEvent::ActionAdded:
     case QEvent::ActionRemoved:
@@ -979,9 +980,11 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ChildRemoved:
         d->onChildRemoved(static_cast<QChildEvent *>(event)->child());
         return false;
-    case QEvent::Show:
     case QEvent::KeyRelease:
         return d->isLateAltPress(watched, event);
+    case QEvent::Show:
+        d->isLateAltPress(watched, event);
+        break;
     case QEvent::Shortcut: {
         // Qt's shortcut map found several actions holding the pressed sequence and would
         // trigger none ("Ambiguous shortcut overload"). When one of them is an item, the
@@ -998,22 +1001,31 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::KeyPress:
-        if (d->isLateAltPress(watched, event))
+    case QEvent::ShortcutOverride: {
+        // The widget asked below may delete this bar, and the keyboard-mode filter with it.
+        const QPointer<QObject> navigation = d->navigation;
+        if (d->isKeyTaken(watched, event))
             return true;
-        break;
-    case QEvent::ShortcutOverride:
-        break;
-    default:
-        return false;
+        return navigation && navigation->eventFilter(watched, event);
     }
-    if (!watched->isWidgetType() || !d->window ||
-        static_cast<QWidget *>(watched)->window() != d->window)
+    default:
+        break;
+    }
+    return d->navigation && d->navigation->eventFilter(watched, event);
+}
+
+bool detail::MenuBarPrivate::isKeyTaken(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isLateAltPress(watched, event))
+        return true;
+    if (!watched->isWidgetType() || !window ||
+        static_cast<QWidget *>(watched)->window() != window)
         return false;
     const QKeyCombination pressed = detail::pressedKeys(*static_cast<QKeyEvent *>(event));
     const detail::KeyVerdict verdict =
         event->type() == QEvent::ShortcutOverride
-            ? d->shortcuts.onShortcutOverride(pressed)
-            : d->shortcuts.onKeyPress(pressed, d->bar && d->bar->isVisible(), [&] {
+            ? shortcuts.onShortcutOverride(pressed)
+            : shortcuts.onKeyPress(pressed, bar && bar->isVisible(), [&] {
                   // Asked as Qt asks it before any shortcut: this filter lets the question
                   // through under Qt's rule, and only the widget answers it.
                   const auto &key = *static_cast<QKeyEvent *>(event);
@@ -1035,10 +1047,10 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
         chooseLater(verdict.item);
         return true;
     case detail::KeyVerdict::ToggleKeyboardMode:
-        detail::toggleKeyboardMode(*d->bar);
+        detail::toggleKeyboardMode(*bar);
         return true;
     case detail::KeyVerdict::OpenSearch:
-        openSearch();
+        q->openSearch();
         return true;
     }
     return false;

@@ -97,6 +97,10 @@ public:
     // closes on a press of Alt. A menu opened with Alt down ignores Alt until it comes up.
     // True for the late press, which is then dropped.
     bool isLateAltPress(QObject *watched, QEvent *event);
+    // A key press (or its shortcut override) for the window that this bar takes: a late Alt,
+    // an item's shortcut, F10, the search shortcut. May run the program's code: the widget
+    // is asked whether it claims the key.
+    bool isKeyTaken(QObject *watched, QEvent *event);
     // ActionAdded and ActionRemoved on the bar's own menus by program code: true for an
     // event that was undone and must go no further.
     bool isMisplacement(QObject *watched, QEvent *event);
@@ -122,6 +126,8 @@ public:
     ShortcutRule shortcuts;
     QPointer<SearchPopup> search; // made on first use
     std::unique_ptr<ConsoleSwitchKeys> consoleKeys;
+    // The keyboard-mode filter, owned by the bar; fed by this bar's application filter.
+    QPointer<QObject> navigation;
     // The last menu of this bar to open did so while Alt was down, and Alt has not come up
     // since.
     bool altHeldSinceMenuOpened = false;
