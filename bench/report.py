@@ -206,10 +206,15 @@ def main(folder):
 
     counts_path = os.path.join(folder, "callgrind.txt")
     if os.path.exists(counts_path):
+        runs = {}
         with open(counts_path) as stream:
-            counts = {name: int(count) for name, _, count in
-                      (line.strip().partition(" ") for line in stream) if count}
-        print("\nInstructions counted by callgrind (one run each):\n")
+            for name, _, count in (line.strip().partition(" ") for line in stream):
+                if count:
+                    runs.setdefault(name, []).append(int(count))
+        # A step run in several rounds counts as its median run.
+        counts = {name: sorted(values)[(len(values) - 1) // 2] for name, values in runs.items()}
+        print("\nInstructions counted by callgrind (one run each; the start-ups the median of "
+              "three interleaved rounds):\n")
         print("| step | instructions | baseline | instructions | ratio | target |")
         print("|---|---|---|---|---|---|")
         for step, what, base, base_what, target in (

@@ -85,12 +85,16 @@ count decode_icons buildmenu
 count choice_empty choice
 count choice_1m choice
 count choice_after_paste paste 1000000
-# Whole processes from their start to the first flushed paint.
-for program in form peer bare tinyeditor tinyeditor_twin; do
-  valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.startup_$program" \
-    $build/bin/bench_firstpaint_$program >/dev/null 2>&1
-  echo "startup_$program $(sed -n 's/^totals: *//p' "$out/callgrind.startup_$program")" \
-    >> "$out/callgrind.txt"
+# Whole processes from their start to the first flushed paint, in three interleaved rounds:
+# fontconfig's reading of its configuration varies by up to 0.3 M instructions from run to
+# run of the same program, and the report takes each program's median.
+for round in 1 2 3; do
+  for program in form peer bare tinyeditor tinyeditor_twin; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.startup_$program.$round" \
+      $build/bin/bench_firstpaint_$program >/dev/null 2>&1
+    echo "startup_$program $(sed -n 's/^totals: *//p' "$out/callgrind.startup_$program.$round")" \
+      >> "$out/callgrind.txt"
+  done
 done
 cat "$out/callgrind.txt"
 
