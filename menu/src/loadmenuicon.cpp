@@ -759,8 +759,13 @@ void checkBitmapHeader(const IconPath &path, Image &image, QByteArrayView bytes)
     image.throughMask = true;
     if (masks[3] != 0 && bits == 32) {
         // Rows of 32-bit pixels have no padding, so the image is one run of pixels: read
-        // eight at a time, which is most of what the whole check costs at start-up.
-        image.shows = anyPixelHas(rows, qint64(width) * height, masks[3]);
+        // eight at a time, which is most of what the whole check costs at start-up. An
+        // icon's edges are most often clear and its middle drawn, so the middle row on
+        // is read first.
+        const qint64 count = qint64(width) * height;
+        const qint64 middle = qint64(width) * (height / 2);
+        image.shows = anyPixelHas(rows + 4 * middle, count - middle, masks[3]) ||
+                      anyPixelHas(rows, middle, masks[3]);
         image.throughMask = !image.shows;
     } else if (masks[3] != 0) {
         const int pixelBytes = bits / 8;
