@@ -96,14 +96,14 @@ std::optional<QKeyCombination> shortcutFor(int shift, int keyCode)
 
 QList<QKeySequence> sequencesFor(int shift, int keyCode)
 {
-    QList<QKeySequence> sequences;
-    if (const auto combination = shortcutFor(shift, keyCode)) {
-        sequences << QKeySequence(*combination);
-        if (combination->key() == Qt::Key_Return)
-            sequences << QKeySequence(QKeyCombination(combination->keyboardModifiers(),
-                                                      Qt::Key_Enter));
-    }
-    return sequences;
+    const auto combination = shortcutFor(shift, keyCode);
+    if (!combination)
+        return {};
+    // Made at their final size: most items have no shortcut, and those that do have one.
+    if (combination->key() != Qt::Key_Return)
+        return {QKeySequence(*combination)};
+    return {QKeySequence(*combination),
+            QKeySequence(QKeyCombination(combination->keyboardModifiers(), Qt::Key_Enter))};
 }
 
 } // namespace zembra
