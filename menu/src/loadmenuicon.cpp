@@ -4,8 +4,8 @@
 // that a file cut short or lying about its images is reported, not half used or drawn blank.
 #include "menu/buildmenu.h"
 
-#include <QBuffer>
 #include <QAnyStringView>
+#include <QBuffer>
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -24,9 +24,9 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 #include <cerrno>
 #include <climits>

@@ -1261,6 +1261,10 @@ void tst_BuildMenu::iconPathIsBuiltAnewAndUnchanged()
     } catch (const menu::MenuIconError &error) {
         QCOMPARE(error.path(), fixture.dir.path() + "//Images/print.ico");
     }
+    // A name outside ASCII finds its own file, given in UTF-16 or in UTF-8.
+    QVERIFY(QFile::copy(fixture.icon("Print"), fixture.icon(QStringLiteral("Dr\u00fccken"))));
+    QVERIFY(menu::LoadMenuIcon(QStringLiteral("Dr\u00fccken"), fixture.programDirectory()));
+    QVERIFY(menu::LoadMenuIcon("Dr\xc3\xbc" "cken", fixture.programDirectory()));
 
     // A forged header claiming 65,535 images is refused before any of them is looked at.
     QFile source(fixture.icon("Print"));
