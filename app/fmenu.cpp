@@ -30,11 +30,13 @@ FMenu::FMenu(QWidget *parent) : QMainWindow(parent)
     Text1 = new QLineEdit(QStringLiteral("Text1"), clientArea);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(app::layout::text1);
+    // Given before anything a screen reader reads is set, so that the box's accessible
+    // interface is made once, as the log box's.
+    app::giveLogBoxAccessibility(*Text1);
     // A screen reader announces the box by these, not by its object name.
     Text1->setAccessibleName(tr("Click log"));
     Text1->setAccessibleDescription(
         tr("The menu items you chose, one line each, newest first"));
-    app::giveLogBoxAccessibility(*Text1);
     // Qt caps a line edit at 32767 characters and silently drops the rest; the click log
     // grows at the front, so the cap would eat the oldest lines.
     Text1->setMaxLength(std::numeric_limits<int>::max());

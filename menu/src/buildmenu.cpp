@@ -8,9 +8,12 @@ void BuildMenu(zembra::Zembra &Zembra1, const ProgramDirectory &programDirectory
 {
     zembra::MenuItemsRef menuItems = Zembra1.MenuItems();
     for (const MenuRow &row : menuRows()) {
+        if (!row.icon) {
+            menuItems->Add(row.item);
+            continue;
+        }
         zembra::ItemDescription item = row.item;
-        if (row.icon)
-            item.picture = LoadMenuIcon(QString::fromUtf8(row.icon), programDirectory);
+        item.picture = LoadMenuIcon(row.icon, programDirectory);
         menuItems->Add(item);
     }
     menuItems.reset();

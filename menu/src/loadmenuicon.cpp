@@ -4,6 +4,7 @@
 // that a file cut short or lying about its images is reported, not half used or drawn blank.
 #include "menu/buildmenu.h"
 
+#include <QAnyStringView>
 #include <QBuffer>
 #include <QByteArrayView>
 #include <QCoreApplication>
@@ -22,8 +23,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 #include <cerrno>
 #include <climits>
@@ -173,18 +176,40 @@ Reason tooLargeFile()
                   {number(kMaxFileBytes >> 20)});
 }
 
-[[noreturn]] void fail(const QString &path, const Reason &reason,
+// Where an icon file is: the program's folder as given, then Images/<name>.ico. Spelled out
+// as a whole only for a message or an unusual name, as most loads never need it.
+class IconPath {
+public:
+    IconPath(const QString &dir, QAnyStringView name) : m_dir(dir), m_name(name) {}
+
+    const QString &dir() const { return m_dir; }
+    QAnyStringView name() const { return m_name; }
+
+    // Qt's "/" is the separator on every platform; the folder's text is used as given.
+    QString text() const
+    {
+        const QString name = m_name.toString();
+        return m_dir.isEmpty() ? QString(u"Images/" % name % u".ico")
+                               : QString(m_dir % u"/Images/" % name % u".ico");
+    }
+
+private:
+    const QString &m_dir;
+    QAnyStringView m_name;
+};
+
+[[noreturn]] void fail(const IconPath &path, const Reason &reason,
                        MenuIconError::Cause cause = MenuIconError::Cause::File)
 {
-    throw MenuIconError(path, reason.english, reason.translated, cause);
+    throw MenuIconError(path.text(), reason.english, reason.translated, cause);
 }
 
 // "The icon file is damaged", with what in it is wrong.
-[[noreturn]] void damaged(const QString &path, const Reason &detail)
+[[noreturn]] void damaged(const IconPath &path, const Reason &detail)
 {
     const Reason damaged = reason(QT_TRANSLATE_NOOP("MenuIconError", "the icon file is damaged"));
-    throw MenuIconError(path, damaged.english, damaged.translated, MenuIconError::Cause::File,
-                        detail.english, detail.translated);
+    throw MenuIconError(path.text(), damaged.english, damaged.translated,
+                        MenuIconError::Cause::File, detail.english, detail.translated);
 }
 
 Reason reasonForErrno(int error)
@@ -220,12 +245,67 @@ Reason reasonForType(mode_t mode)
     return reason(QT_TRANSLATE_NOOP("MenuIconError", "not a regular file"));
 }
 
-// The program's folder, or a failure saying why it cannot serve. Nothing outside it is
-// ever looked at: an empty or relative folder would make the path point elsewhere.
-// Returns the path as the system names it.
-QByteArray checkProgramFolder(const QString &dir, const QString &path)
+// The file's name as the system takes it, ending in a 0 byte.
+struct NativePath {
+    char bytes[PATH_MAX];
+};
+
+// Copies `count` characters to `to` as bytes; whether all of them are ASCII, which the
+// local 8-bit encoding writes as they are.
+template <typename Char>
+bool copyAscii(const Char *from, qsizetype count, char *to)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    Unit high = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        high |= Unit(from[i]);
+        to[i] = char(from[i]);
+    }
+    return high < 0x80;
+}
+
+bool copyAscii(QAnyStringView text, char *to)
+{
+    return text.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QStringView>)
+            return copyAscii(view.utf16(), view.size(), to);
+        else
+            return copyAscii(view.data(), view.size(), to);
+    });
+}
+
+// The path of an ASCII folder and name, written straight into `native`; false for any
+// other, which goes through Qt's encoding.
+bool asciiNativePath(const IconPath &path, NativePath &native)
+{
+    static constexpr char kImages[] = "/Images/";
+    static constexpr char kSuffix[] = ".ico";
+    const qsizetype dirLength = path.dir().size();
+    const qsizetype imagesLength = qsizetype(sizeof kImages) - 1;
+    const qsizetype nameLength = path.name().size();
+    const qsizetype suffixLength = qsizetype(sizeof kSuffix) - 1;
+    if (dirLength + imagesLength + nameLength + suffixLength >= PATH_MAX)
+        return false;
+    char *at = native.bytes;
+    if (!copyAscii(QStringView(path.dir()).utf16(), dirLength, at))
+        return false;
+    at += dirLength;
+    std::memcpy(at, kImages, imagesLength);
+    at += imagesLength;
+    if (!copyAscii(path.name(), at))
+        return false;
+    at += nameLength;
+    std::memcpy(at, kSuffix, suffixLength + 1);
+    return true;
+}
+
+// Checks the program's folder and writes the file's name as the system takes it into
+// `native`, or fails saying why the folder cannot serve. Nothing outside it is ever
+// looked at: an empty or relative folder would make the path point elsewhere.
+void checkProgramFolder(const IconPath &path, NativePath &native)
 {
     using Cause = MenuIconError::Cause;
+    const QString &dir = path.dir();
     if (dir.isEmpty())
         fail(path,
              reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's own folder cannot be found")),
@@ -240,6 +320,9 @@ QByteArray checkProgramFolder(const QString &dir, const QString &path)
         fail(path,
              reason(QT_TRANSLATE_NOOP("MenuIconError", "the program's folder is not a full path")),
              Cause::ProgramFolder);
+    // An ASCII folder holds no U+FFFD and is encoded as it is written.
+    if (asciiNativePath(path, native))
+        return;
     // A name that is not valid UTF-8 comes back with U+FFFD in place of its bad bytes and
     // so names another folder, which is told apart from a real U+FFFD by its absence.
     struct stat info;
@@ -249,7 +332,7 @@ QByteArray checkProgramFolder(const QString &dir, const QString &path)
              reason(QT_TRANSLATE_NOOP("MenuIconError",
                                       "the program's folder name is not valid UTF-8")),
              Cause::ProgramFolder);
-    QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = QFile::encodeName(path.text());
     if (encoded.size() >= PATH_MAX)
         fail(path,
              reason(QT_TRANSLATE_N_NOOP("MenuIconError", "in the program's folder, its path is "
@@ -257,14 +340,15 @@ QByteArray checkProgramFolder(const QString &dir, const QString &path)
                                                          "(%n bytes)"),
                     {}, PATH_MAX),
              Cause::ProgramFolder);
-    return encoded;
+    std::memcpy(native.bytes, encoded.constData(), size_t(encoded.size()) + 1);
 }
 
 // Something other than a folder named Images beside the program hides every icon; that
 // is said rather than "file not found", which would send the user looking for one file.
-void checkImagesFolder(const QString &path)
+void checkImagesFolder(const IconPath &path)
 {
-    const QString images = path.left(path.lastIndexOf(u'/'));
+    const QString text = path.text();
+    const QString images = text.left(text.lastIndexOf(u'/'));
     struct stat info;
     if (::stat(QFile::encodeName(images).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
         fail(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "\"Images\" is not a folder")));
@@ -280,11 +364,11 @@ bool sameSizeAndTime(const struct stat &a, const struct stat &b)
 // that is checked to be a regular file of bounded size once it is open. A file that
 // changes while it is read (written to, cut or grown) is refused: what was read may be
 // half of one version and half of another.
-QByteArray readIconFile(const QString &path, const QByteArray &name)
+QByteArray readIconFile(const IconPath &path, const char *name)
 {
     struct stat info;
     // Asked first, so a pipe or a device is never opened at all.
-    if (::stat(name.constData(), &info) != 0) {
+    if (::stat(name, &info) != 0) {
         const int error = errno;
         if (error == ENOTDIR)
             checkImagesFolder(path);
@@ -293,7 +377,7 @@ QByteArray readIconFile(const QString &path, const QByteArray &name)
     if (!S_ISREG(info.st_mode))
         fail(path, reasonForType(info.st_mode));
 
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         fail(path, reasonForErrno(errno));
     const struct Closer {
@@ -371,7 +455,7 @@ Reason sizeText(qint64 width, qint64 height)
     return reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 x %2"), {number(width), number(height)});
 }
 
-QList<Image> readDirectory(const QString &path, QByteArrayView data)
+std::vector<Image> readDirectory(const IconPath &path, QByteArrayView data)
 {
     // Reserved 0, type 1 (icon), the number of images, then 16 bytes for each.
     if (data.size() < kDirHeaderBytes || le16(data, 0) != 0 || le16(data, 2) != 1)
@@ -387,8 +471,8 @@ QList<Image> readDirectory(const QString &path, QByteArrayView data)
     if (end > data.size())
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it ends inside its directory")));
 
-    QList<Image> images;
-    images.reserve(count);
+    std::vector<Image> images;
+    images.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         const qsizetype at = kDirHeaderBytes + qsizetype(i) * kDirEntryBytes;
         const auto side = [](quint8 stored) { return stored ? int(stored) : 256; };
@@ -404,30 +488,32 @@ QList<Image> readDirectory(const QString &path, QByteArrayView data)
             damaged(path,
                     reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 runs past the end of the file"),
                            {nameOf(image)}));
-        images << image;
+        images.push_back(image);
     }
 
-    // No two images share a byte: one image's bytes are never read as another's.
-    QList<const Image *> byOffset;
-    byOffset.reserve(images.size());
-    for (const Image &image : images)
-        byOffset << &image;
-    const auto byStart = [](const Image *a, const Image *b) { return a->offset < b->offset; };
-    if (!std::is_sorted(byOffset.begin(), byOffset.end(), byStart))
-        std::stable_sort(byOffset.begin(), byOffset.end(), byStart);
-    for (qsizetype i = 1; i < byOffset.size(); ++i) {
-        const Image &previous = *byOffset[i - 1];
-        if (qint64(previous.offset) + previous.size > byOffset[i]->offset)
+    // No two images share a byte: one image's bytes are never read as another's. The
+    // images are taken by their offsets, most often the directory's own order.
+    std::array<quint8, kMaxImages> byOffset;
+    for (int i = 0; i < count; ++i)
+        byOffset[size_t(i)] = quint8(i);
+    const auto byStart = [&](quint8 a, quint8 b) { return images[a].offset < images[b].offset; };
+    const auto listed = byOffset.begin() + count;
+    if (!std::is_sorted(byOffset.begin(), listed, byStart))
+        std::stable_sort(byOffset.begin(), listed, byStart);
+    for (int i = 1; i < count; ++i) {
+        const Image &previous = images[byOffset[size_t(i) - 1]];
+        const Image &next = images[byOffset[size_t(i)]];
+        if (qint64(previous.offset) + previous.size > next.offset)
             damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "images %1 and %2 overlap"),
-                                 {number(std::min(previous.number, byOffset[i]->number)),
-                                  number(std::max(previous.number, byOffset[i]->number))}));
+                                 {number(std::min(previous.number, next.number)),
+                                  number(std::max(previous.number, next.number))}));
     }
     return images;
 }
 
 // The size and depth a bitmap's own header declares must be those the directory lists:
 // Qt sizes its buffers from one and reads the pixels by the other.
-void checkAgreement(const QString &path, const Image &image, qint64 width, qint64 height,
+void checkAgreement(const IconPath &path, const Image &image, qint64 width, qint64 height,
                     int bits)
 {
     if (width != image.width || height != image.height)
@@ -445,7 +531,7 @@ void checkAgreement(const QString &path, const Image &image, qint64 width, qint6
 // A PNG image's own header is the truth about it: the directory's size and depth are
 // advisory (writers list 32 bits for a palette image), and the PNG reader decodes it
 // from its own bytes alone.
-void checkPngHeader(const QString &path, Image &image, QByteArrayView bytes)
+void checkPngHeader(const IconPath &path, Image &image, QByteArrayView bytes)
 {
     if (bytes.size() < kPngHeaderBytes || std::memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
@@ -522,7 +608,7 @@ bool anyPixelHas(const uchar *at, qint64 count, quint32 mask)
 // the colour table (for 8 bits or fewer, and optionally for more), the colour rows, then
 // the mask rows (one bit a pixel), which is why its height is twice the image's.
 // The bytes are exactly those Qt's reader takes, so it never reads past the image.
-void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
+void checkBitmapHeader(const IconPath &path, Image &image, QByteArrayView bytes)
 {
     if (bytes.size() < qsizetype(kBitmapHeaderBytes))
         damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is cut short"), {nameOf(image)}));
@@ -574,7 +660,7 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
             reason(QT_TRANSLATE_NOOP("MenuIconError", "compressed bitmaps are not supported"));
         const Reason detail = reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 is compressed with %2"),
                                      {nameOf(image), {method, method}});
-        throw MenuIconError(path, unsupported.english, unsupported.translated,
+        throw MenuIconError(path.text(), unsupported.english, unsupported.translated,
                             MenuIconError::Cause::File, detail.english, detail.translated);
     }
     default:
@@ -673,8 +759,13 @@ void checkBitmapHeader(const QString &path, Image &image, QByteArrayView bytes)
     image.throughMask = true;
     if (masks[3] != 0 && bits == 32) {
         // Rows of 32-bit pixels have no padding, so the image is one run of pixels: read
-        // eight at a time, which is most of what the whole check costs at start-up.
-        image.shows = anyPixelHas(rows, qint64(width) * height, masks[3]);
+        // eight at a time, which is most of what the whole check costs at start-up. An
+        // icon's edges are most often clear and its middle drawn, so the middle row on
+        // is read first.
+        const qint64 count = qint64(width) * height;
+        const qint64 middle = qint64(width) * (height / 2);
+        image.shows = anyPixelHas(rows + 4 * middle, count - middle, masks[3]) ||
+                      anyPixelHas(rows, middle, masks[3]);
         image.throughMask = !image.shows;
     } else if (masks[3] != 0) {
         const int pixelBytes = bits / 8;
@@ -841,13 +932,10 @@ bool showsSomething(const QImage &image)
 // buffer (a bitmap this loader decodes itself, which cannot fail once its header passed).
 class IconImages {
 public:
-    struct Entry {
-        Image image;
-        QImage decoded; // null while it waits
-    };
-
-    IconImages(QByteArray data, std::vector<Entry> entries)
-        : m_data(std::move(data)), m_entries(std::move(entries))
+    // `decoded` is empty when every image waits, else one beside each image, null for one
+    // that waits.
+    IconImages(QByteArray data, std::vector<Image> images, std::vector<QImage> decoded)
+        : m_data(std::move(data)), m_images(std::move(images)), m_decoded(std::move(decoded))
     {
     }
 
@@ -855,15 +943,17 @@ public:
     const QIcon &icon()
     {
         if (!m_built) {
-            for (Entry &entry : m_entries) {
-                QImage decoded = entry.decoded.isNull()
-                                     ? decodeDirect(QByteArrayView(m_data).sliced(
-                                                        entry.image.offset, entry.image.size),
-                                                    entry.image)
-                                     : std::move(entry.decoded);
+            for (size_t i = 0; i < m_images.size(); ++i) {
+                const Image &image = m_images[i];
+                QImage decoded =
+                    m_decoded.empty() || m_decoded[i].isNull()
+                        ? decodeDirect(QByteArrayView(m_data).sliced(image.offset, image.size),
+                                       image)
+                        : std::move(m_decoded[i]);
                 m_icon.addPixmap(QPixmap::fromImage(std::move(decoded)));
             }
-            m_entries.clear();
+            m_images.clear();
+            m_decoded.clear();
             m_data.clear();
             m_built = true;
         }
@@ -872,7 +962,8 @@ public:
 
 private:
     QByteArray m_data;
-    std::vector<Entry> m_entries;
+    std::vector<Image> m_images;
+    std::vector<QImage> m_decoded;
     QIcon m_icon;
     bool m_built = false;
 };
@@ -1013,15 +1104,14 @@ private:
 
 } // namespace
 
-zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &programDirectory)
+zembra::Picture LoadMenuIcon(QAnyStringView name, const ProgramDirectory &programDirectory)
 {
     const QString dir = programDirectory();
-    // Qt's "/" is the separator on every platform; the folder's text is used as given.
-    // Built in one allocation.
-    const QString path = dir.isEmpty() ? QString(u"Images/" % name % u".ico")
-                                       : QString(dir % u"/Images/" % name % u".ico");
-    const QByteArray data = readIconFile(path, checkProgramFolder(dir, path));
-    QList<Image> images = readDirectory(path, data);
+    const IconPath path(dir, name);
+    NativePath native;
+    checkProgramFolder(path, native);
+    QByteArray data = readIconFile(path, native.bytes);
+    std::vector<Image> images = readDirectory(path, data);
 
     // Every header is checked before anything is decoded, so a claim past the bounds
     // costs nothing.
@@ -1043,43 +1133,49 @@ zembra::Picture LoadMenuIcon(const QString &name, const ProgramDirectory &progra
     // The images never overlap, so each is decoded from the file's own buffer. A bitmap
     // this loader decodes itself waits there when it is known to show something: nothing
     // about it can fail any more.
-    Decoder decoder(data);
-    std::vector<IconImages::Entry> entries;
-    entries.reserve(size_t(images.size()));
+    std::optional<Decoder> decoder;
+    std::vector<QImage> decoded; // made for the first image that does not wait
     QList<QSize> sizes; // as Qt's engine keeps them: one of a size replaces the earlier
-    sizes.reserve(images.size());
-    QList<int> squares;
-    squares.reserve(images.size());
-    for (const Image &image : std::as_const(images)) {
-        QImage decoded;
+    sizes.reserve(qsizetype(images.size()));
+    unsigned drawnSquares = 0; // bit i: an image of kDrawnSizes[i] squared
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Image &image = images[i];
         if (!(image.shows && !image.png && image.bits > 8)) {
-            decoded = decoder.decode(image);
-            if (decoded.isNull())
+            if (!decoder)
+                decoder.emplace(data);
+            QImage read = decoder->decode(image);
+            if (read.isNull())
                 damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 does not decode"),
                                      {nameOf(image)}));
-            if (decoded.size() != QSize(image.width, image.height))
+            if (read.size() != QSize(image.width, image.height))
                 damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "%1 decodes to %2 pixels, not %3"),
-                                     {nameOf(image), sizeText(decoded.width(), decoded.height()),
+                                     {nameOf(image), sizeText(read.width(), read.height()),
                                       sizeText(image.width, image.height)}));
-            if (!image.shows && !showsSomething(decoded))
+            if (!image.shows && !showsSomething(read))
                 damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError",
                                                        "%1 shows nothing: all of it is transparent"),
                                      {nameOf(image)}));
+            if (decoded.empty())
+                decoded.resize(images.size());
+            decoded[i] = std::move(read);
         }
         const QSize size(image.width, image.height);
         if (const QSize *best = bestOf(sizes, size); !best || *best != size)
             sizes << size;
         if (image.width == image.height)
-            squares << image.width;
-        entries.push_back({image, std::move(decoded)});
+            for (size_t at = 0; at < std::size(kDrawnSizes); ++at)
+                if (image.width == kDrawnSizes[at])
+                    drawnSquares |= 1u << at;
     }
     auto icon = std::make_shared<QIcon>(new MenuIconEngine(
-        std::make_shared<IconImages>(data, std::move(entries)), std::move(sizes)));
+        std::make_shared<IconImages>(std::move(data), std::move(images), std::move(decoded)),
+        std::move(sizes)));
     // A menu draws the icon scaled to fit a square: an image of that very size is drawn
     // as it is; any other is scaled, which can leave nothing of a thin or sparse one.
-    for (const int side : kDrawnSizes) {
-        if (squares.contains(side))
+    for (size_t at = 0; at < std::size(kDrawnSizes); ++at) {
+        if (drawnSquares & (1u << at))
             continue;
+        const int side = kDrawnSizes[at];
         const QPixmap drawn = icon->pixmap(QSize(side, side));
         if (drawn.isNull() || !showsSomething(drawn.toImage()))
             damaged(path, reason(QT_TRANSLATE_NOOP("MenuIconError", "it draws nothing at %1 pixels"),

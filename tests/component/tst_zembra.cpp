@@ -200,6 +200,7 @@ void tst_Zembra::keyTable_data()
     QTest::newRow("code 64 between digits and letters") << 0 << 64 << "";
     QTest::newRow("code 136 past F24") << 0 << 136 << "";
     QTest::newRow("negative code") << 0 << -1 << "";
+    QTest::newRow("code 321, A's code plus 256") << 0 << 321 << "";
     QTest::newRow("mask 8") << 8 << 65 << "";
 }
 

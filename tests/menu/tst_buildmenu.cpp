@@ -1040,6 +1040,14 @@ void tst_BuildMenu::iconDrawsEveryPixel_data()
     });
     QTest::newRow("32-bit whose one pixel with alpha is the last stored")
         << iconOf(lastAlpha.bitmap, QSize(17, 17)) << lastAlpha.expected;
+    // And only in the first one stored (the bottom row's first), read last.
+    const auto firstAlpha = directBitmap(17, 32, 0, {}, [](int x, int y) {
+        const bool first = x == 0 && y == 16;
+        return std::pair{quint32(first ? 0x80204060 : 0x00204060),
+                         first ? qRgba(0x20, 0x40, 0x60, 0x80) : qRgba(0, 0, 0, 0)};
+    });
+    QTest::newRow("32-bit whose one pixel with alpha is the first stored")
+        << iconOf(firstAlpha.bitmap, QSize(17, 17)) << firstAlpha.expected;
 
     // ImageMagick lists 32 bits in the directory for a PNG of a palette of 1 bit.
     QImage indexed(16, 16, QImage::Format_Mono);
@@ -1253,6 +1261,10 @@ void tst_BuildMenu::iconPathIsBuiltAnewAndUnchanged()
     } catch (const menu::MenuIconError &error) {
         QCOMPARE(error.path(), fixture.dir.path() + "//Images/print.ico");
     }
+    // A name outside ASCII finds its own file, given in UTF-16 or in UTF-8.
+    QVERIFY(QFile::copy(fixture.icon("Print"), fixture.icon(QStringLiteral("Dr\u00fccken"))));
+    QVERIFY(menu::LoadMenuIcon(QStringLiteral("Dr\u00fccken"), fixture.programDirectory()));
+    QVERIFY(menu::LoadMenuIcon("Dr\xc3\xbc" "cken", fixture.programDirectory()));
 
     // A forged header claiming 65,535 images is refused before any of them is looked at.
     QFile source(fixture.icon("Print"));

@@ -33,15 +33,23 @@ constexpr auto kKeyRuns = std::to_array<KeyRun>({
     {0x70, 0x87, Qt::Key_F1},
 });
 
+// The runs spread out by code, worked out at compile time: every item added looks its key
+// up here. 0 where no key has the code (no Qt key is 0).
+constexpr auto kKeyForCode = [] {
+    std::array<int, 0x100> table{};
+    for (const KeyRun &run : kKeyRuns)
+        for (int code = run.firstCode; code <= run.lastCode; ++code)
+            table[size_t(code)] = run.firstKey + (code - run.firstCode);
+    return table;
+}();
+
 } // namespace
 
 std::optional<Qt::Key> qtKeyForVirtualKey(int keyCode)
 {
-    for (const KeyRun &run : kKeyRuns) {
-        if (keyCode >= run.firstCode && keyCode <= run.lastCode)
-            return Qt::Key(run.firstKey + (keyCode - run.firstCode));
-    }
-    return std::nullopt;
+    if (keyCode < 0 || size_t(keyCode) >= kKeyForCode.size() || kKeyForCode[size_t(keyCode)] == 0)
+        return std::nullopt;
+    return Qt::Key(kKeyForCode[size_t(keyCode)]);
 }
 
 std::optional<int> virtualKeyForQtKey(Qt::Key key)
@@ -88,14 +96,14 @@ std::optional<QKeyCombination> shortcutFor(int shift, int keyCode)
 
 QList<QKeySequence> sequencesFor(int shift, int keyCode)
 {
-    QList<QKeySequence> sequences;
-    if (const auto combination = shortcutFor(shift, keyCode)) {
-        sequences << QKeySequence(*combination);
-        if (combination->key() == Qt::Key_Return)
-            sequences << QKeySequence(QKeyCombination(combination->keyboardModifiers(),
-                                                      Qt::Key_Enter));
-    }
-    return sequences;
+    const auto combination = shortcutFor(shift, keyCode);
+    if (!combination)
+        return {};
+    // Made at their final size: most items have no shortcut, and those that do have one.
+    if (combination->key() != Qt::Key_Return)
+        return {QKeySequence(*combination)};
+    return {QKeySequence(*combination),
+            QKeySequence(QKeyCombination(combination->keyboardModifiers(), Qt::Key_Enter))};
 }
 
 } // namespace zembra

@@ -3,6 +3,7 @@
 
 #include "zembra/zembra.h"
 
+#include <QAnyStringView>
 #include <QString>
 
 #include <functional>
@@ -66,7 +67,7 @@ private:
 // Throws MenuIconError. Everything that can fail is read and checked here; the icon makes
 // its pixmaps when something first asks it for pixels, and answers as the icon
 // QIcon::addPixmap() makes of the same images does.
-zembra::Picture LoadMenuIcon(const QString &name,
+zembra::Picture LoadMenuIcon(QAnyStringView name,
                              const ProgramDirectory &programDirectory = applicationDirectory);
 
 // Adds every row of menuRows() in order, each icon loaded right before its own row, then
