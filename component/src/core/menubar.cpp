@@ -454,9 +454,14 @@ void MenuBarPrivate::onTriggered(QWidget *container, QAction *action)
     // The handler may delete the bar or end the program: touch nothing of it after.
     if (!canBeChosen(*action))
         return;
-    ++reportingChoices;
+    // Counted down however the handler leaves, an exception included.
+    struct Reporting {
+        Reporting() { ++reportingChoices; }
+        ~Reporting() { --reportingChoices; }
+        Reporting(const Reporting &) = delete;
+        Reporting &operator=(const Reporting &) = delete;
+    } reporting;
     emit q->itemChosen(action);
-    --reportingChoices;
 }
 
 void MenuBarPrivate::onActionChanged(QObject *watched, QAction *action)
