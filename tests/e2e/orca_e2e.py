@@ -24,11 +24,12 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import threading
 import time
 import tty
 
-from zembra_e2e import Failure, press, run_tool
+from zembra_e2e import Failure, main, press, run_tool
 
 LOCK_TIMEOUT = 300
 # From Orca's start to its event loop: it imports its modules, reads its settings and
@@ -372,3 +373,17 @@ def send_keys(keys, orca):
                 run_tool("xdotool", "keyup", "alt")
         else:
             press(key)
+
+
+def run_walk(walk):
+    """The command line of a walk with Orca: walk(program_path, workdir, report) checks each
+    step's phrases, or with --report prints what Orca said at each step, checking nothing."""
+    if "--report" in sys.argv:
+        sys.argv.remove("--report")
+
+        def report(program_path, workdir):
+            for what, said in walk(program_path, workdir, report=True):
+                print(f"| {what} | {' | '.join(said)} |")
+
+        return main(report)
+    return main(lambda program_path, workdir: walk(program_path, workdir, report=False))

@@ -12,8 +12,8 @@ import os
 import sys
 
 from atspi_e2e import AccessibilityBus, AccessibleProgram, frame, states
-from orca_e2e import Orca, send_keys
-from zembra_e2e import Screen, focus, main, press, wait_for
+from orca_e2e import Orca, run_walk, send_keys
+from zembra_e2e import Screen, focus, press, wait_for
 
 ARROW = "\u25b8"
 
@@ -77,17 +77,6 @@ def walk(program_path, workdir, report):
     return heard
 
 
-def test(program_path, workdir):
-    walk(program_path, workdir, report=False)
-
-
-def report(program_path, workdir):
-    for what, said in walk(program_path, workdir, report=True):
-        print(f"| {what} | {' | '.join(said)} |")
-
 
 if __name__ == "__main__":
-    if "--report" in sys.argv:
-        sys.argv.remove("--report")
-        sys.exit(main(report))
-    sys.exit(main(test))
+    sys.exit(run_walk(walk))
