@@ -10,7 +10,7 @@ only that prefix to search:
     display the test runs under: once its window is up and focused, Ctrl++ and then
     Ctrl+Q, whose item quits it, must end it with status 0;
   - the same program is built by the compiler alone with the flags that
-    `pkg-config --cflags --libs zembra` gives.
+    `pkg-config --cflags --libs zembra` gives and the README's -fPIC, and run the same way.
 
 Every step is bounded; the test's TIMEOUT is the last resort, not the plan.
 """
@@ -113,20 +113,26 @@ def build_against(args, prefix, source, build, what):
 
 def build_with_pkg_config(prefix, lib_dir, source, program, cxx_compiler, static=False):
     """Compiles and links source with nothing but what pkg-config says of zembra, found
-    in prefix; returns the pkg-config query it used."""
+    in prefix, and the -fPIC that the README's command adds for Qt; returns the
+    pkg-config query it used."""
     env = dict(os.environ, PKG_CONFIG_PATH=str(Path(prefix) / lib_dir / "pkgconfig"))
     query = ["pkg-config", "--cflags", "--libs", *(["--static"] if static else []), "zembra"]
     expect(shutil.which("pkg-config"), "pkg-config not found; scripts/setup.sh --tests "
                                        "installs it (package pkgconf)")
     flags = run(query, " ".join(query), timeout=30, env=env).stdout.split()
-    command = [cxx_compiler, "-std=c++20", str(source), "-o", str(program), *flags]
+    # The run-time path only lets the program run from the temporary prefix.
+    command = [cxx_compiler, "-std=c++20", "-fPIC", str(source), "-o", str(program), *flags,
+               f"-Wl,-rpath,{Path(prefix) / lib_dir}"]
     run(command, f"building {source.name} with pkg-config's flags", timeout=240)
     return " ".join(query)
 
 
 def run_readme_program(program, workdir):
     """Starts the README's program on the X display, waits for its window to be mapped
-    and focused, presses Ctrl++ and Ctrl+Q, and expects it to end with status 0."""
+    and focused, presses Ctrl++ and Ctrl+Q, and expects it to end with status 0 having
+    made every connection it asks for: a program compiled without the position-independent
+    code Qt needs gets no menu from `QAction::menu()`, and its connection to that menu's
+    aboutToShow() fails with a warning."""
     workdir.mkdir()
     e2e = zembra_e2e
     try:
@@ -141,6 +147,9 @@ def run_readme_program(program, workdir):
             status = running.wait_exit("Ctrl+Q, the shortcut of its File > Quit")
             expect(status == 0, f"the README's program ended with status {status}:\n"
                                 + "\n".join(running.all_stderr_lines()))
+            failed = [line for line in running.all_stderr_lines() if "QObject::connect" in line]
+            expect(not failed, "the README's program could not make its connections:\n"
+                               + "\n".join(failed))
     except e2e.Failure as failure:
         raise Failure(str(failure)) from None
 
@@ -178,9 +187,11 @@ def check(args):
         run_readme_program(work / "readme-build" / "myeditor", work / "readme-run")
         query = build_with_pkg_config(prefix, args.lib_dir, snippet / "main.cpp",
                                       work / "readme-pkg-config", args.cxx_compiler)
+        run_readme_program(work / "readme-pkg-config", work / "readme-pkg-config-run")
 
     print(f"PASS: {lines[0]}; the README's program builds against the installed package, "
-          f"with CMake and with `{query}` alone, and its Ctrl+Q quits it")
+          f"with CMake and with `{query}` alone, and each build makes its connections and quits on "
+          f"Ctrl+Q")
     return 0
 
 
